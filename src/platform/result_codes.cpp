@@ -1,0 +1,22 @@
+#include "platform/result_codes.h"
+
+const char* result_name(Result result) {
+  switch (result) {
+    case RESULT_OK: return "S_OK";
+    case S_FALSE_RESULT: return "S_FALSE";
+    case E_FAIL_RESULT: return "E_FAIL";
+    case E_OUTOFMEMORY_RESULT: return "E_OUTOFMEMORY";
+    case E_INVALIDARG_RESULT: return "E_INVALIDARG";
+    case E_NOTIMPL_RESULT: return "E_NOTIMPL";
+    case D3DERR_INVALIDCALL_RESULT: return "D3DERR_INVALIDCALL";
+    case D3DERR_NOTAVAILABLE_RESULT: return "D3DERR_NOTAVAILABLE";
+    case D3DERR_OUTOFVIDEOMEMORY_RESULT: return "D3DERR_OUTOFVIDEOMEMORY";
+    case D3DERR_DEVICELOST_RESULT: return "D3DERR_DEVICELOST";
+    case D3DERR_DEVICENOTRESET_RESULT: return "D3DERR_DEVICENOTRESET";
+    case D3DERR_NOTFOUND_RESULT: return "D3DERR_NOTFOUND";
+    case D3DERR_WRONGTEXTUREFORMAT_RESULT: return "D3DERR_WRONGTEXTUREFORMAT";
+    case D3DERR_DRIVERINTERNALERROR_RESULT: return "D3DERR_DRIVERINTERNALERROR";
+    case D3DXERR_INVALIDDATA_RESULT: return "D3DXERR_INVALIDDATA";
+    default: return "Unknown";
+  }
+}

@@ -1,0 +1,115 @@
+#include "shell/app.h"
+
+#include "platform/platform.h"
+#include "render/d3d_app.h"
+#include "shell/scene.h"
+#include "shell/scene_proxie.h"
+#include "shell/string_table.h"
+
+#include <cstdio>
+
+App::App(Platform& p) : platform(p) {
+  g_platform = &platform;
+  int max_w = 0, max_h = 0;
+  platform.max_client_size(max_w, max_h);
+  d3d_app = std::make_unique<D3DApp>(max_w, max_h);
+  g_d3d_app = d3d_app.get();
+  scene_proxie = std::make_unique<SceneProxie>();
+  g_scene_proxie = scene_proxie.get();
+  scene = std::make_unique<Scene>();
+  g_scene = scene.get();
+}
+
+App::~App() {
+  scene.reset();
+  g_scene = nullptr;
+  scene_proxie.reset();
+  g_scene_proxie = nullptr;
+  d3d_app.reset();  // writes Logfile.txt
+  g_d3d_app = nullptr;
+  if (g_platform == &platform) g_platform = nullptr;
+}
+
+void window_procedure(const Event& event) {
+  g_scene->on_message(event);
+  Platform& platform = *g_platform;
+  switch (event.kind) {
+    case EventKind::close: {
+      platform.close_window();
+      Event quit;
+      quit.kind = EventKind::quit;
+      platform.post_event(quit);
+      break;
+    }
+    case EventKind::minimised:
+      g_d3d_app->suspended = 1;
+      break;
+    case EventKind::restored:
+    case EventKind::resized:
+      // The first size message after a restore only resumes the loop.
+      if (g_d3d_app->suspended) g_d3d_app->suspended = 0;
+      else g_scene->on_resize();
+      break;
+    case EventKind::system_menu_key:
+      g_d3d_app->paused = !g_d3d_app->paused;
+      if (g_d3d_app->paused) g_scene->stop_sounds();
+      g_scene_proxie->set_status(g_d3d_app->paused ? "Simulation is paused"
+                                                   : "Simulation is restored");
+      break;
+    default:
+      break;
+  }
+}
+
+static void fail(App& app, const char* reason) {
+  std::fprintf(stderr, "quorvane: %s\n", reason);
+  app.d3d_app->log("Start-up failed: %s", reason);
+}
+
+int run_program(App& app) {
+  D3DApp& d3d = *app.d3d_app;
+  Platform& platform = app.platform;
+  std::snprintf(d3d.title, sizeof d3d.title, "%s", load_string(IDS_APP_TITLE));
+  std::snprintf(d3d.version_text, sizeof d3d.version_text, "%s", load_string(IDS_VERSION));
+
+  int screen_w = 0, screen_h = 0;
+  platform.screen_size(screen_w, screen_h);
+  WindowSpec spec;
+  spec.title = d3d.title;
+  spec.width = d3d.window_width;
+  spec.height = d3d.window_height;
+  spec.x = (screen_w - spec.width) / 2;
+  spec.y = (screen_h - spec.height) / 2;
+  spec.maximised = d3d.window_mode >= 2;
+  spec.fullscreen = d3d.window_mode == 0;
+  if (!platform.open_window(spec)) {
+    fail(app, "cannot open the main window");
+    return 1;
+  }
+  if (!app.scene->startup(platform)) {
+    fail(app, d3d.device_error[0] ? d3d.device_error : "cannot create the render device");
+    platform.close_window();
+    return 1;
+  }
+  platform.show_window();
+
+  int exit_code = 0;
+  for (;;) {
+    Event event;
+    if (platform.poll_event(event)) {
+      if (event.kind == EventKind::quit) {
+        exit_code = event.key;
+        break;
+      }
+      window_procedure(event);
+    } else if (d3d.suspended) {
+      platform.sleep_ms(100);
+    } else {
+      app.scene->tick();
+      app.scene->render();
+      platform.sleep_ms(d3d.sleep_time);
+    }
+  }
+  app.scene->shutdown();
+  return exit_code;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Owns the program's single global objects: constructed in their fixed order, destroyed in
+// reverse, with the g_ names pointing at them meanwhile. Tests build a fresh set the same way.
+
+#include <memory>
+
+class Platform;
+class D3DApp;
+class SceneProxie;
+class Scene;
+struct Event;
+
+class App {
+ public:
+  explicit App(Platform& platform);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Platform& platform;
+  std::unique_ptr<D3DApp> d3d_app;
+  std::unique_ptr<SceneProxie> scene_proxie;
+  std::unique_ptr<Scene> scene;
+};
+
+// The entry point: opens the window, starts the scene, runs the loop and shuts down.
+// Returns the exit code; a start-up that fails prints the reason on standard error and gives 1.
+int run_program(App& app);
+
+// The window procedure: what the main window does with one event.
+void window_procedure(const Event& event);

@@ -1,0 +1,98 @@
+#pragma once
+// Shared state through which the subsystems meet without knowing each other: the status line,
+// the message log, frame timing, view and picking settings, GUI focus, the editor selection and
+// the world-origin offset. Light on purpose: every layer includes it.
+
+#include <cstdint>
+
+class SceneObject;
+class Window;
+
+constexpr int kLogLines = 1024;
+constexpr int kLogLineChars = 128;
+constexpr int kStatusChars = 128;
+constexpr int kSelectionCapacity = 1024;
+
+class SceneProxie {
+ public:
+  SceneProxie();
+  SceneProxie(const SceneProxie&) = delete;
+  SceneProxie& operator=(const SceneProxie&) = delete;
+
+  // Pushes a line onto the message log (newest first, cut to 127 characters); returns log_count.
+  int log_message(const char* text);
+  void clear_log();
+  // Formats into status_text (at most 127 characters). The status overlay logs and shows it.
+  void set_status(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Hands a non-empty status text to the log once and empties it; returns whether there was one.
+  // The status overlay calls this once per frame.
+  bool take_status(char* shown, int shown_size);
+
+  // Reads the clock and updates the timing fields.
+  void update_frame_timer();
+  // Window pixels to normalised device coordinates of the back buffer.
+  bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
+
+  // Text and log.
+  char status_text[kStatusChars] = {};
+  char edit_buffer[2048] = {};
+  char log_lines[kLogLines][kLogLineChars] = {};
+  int log_count = 0;
+  int log_width = 0;
+
+  // Timing.
+  float frame_dt = 0.1f;
+  float step_dt = 0.1f;
+  float sim_rate = 1.0f;
+  int fps = 25;
+  int show_indicators = 1;
+  int last_tick = 0;
+  int now_ms = 0;
+  float smoothed_frame_ms = 1.0f;  // the frame timer's smoothed raw frame length
+
+  // View and picking.
+  float far_plane = 50000.0f;
+  float view_distance = 5000.0f;
+  int render_pass = 0;  // 0 all, 1 opaque only, 2 translucent only
+  uint8_t pick_nearest = 1;
+  float pick_distance = 1e6f;
+  float pick_margin = 2.0f;
+  float hit_normal[3] = {0.0f, 1.0f, 0.0f};
+  float light_direction[3] = {1.0f, 1.0f, 0.0f};
+  uint32_t sun_color = 0xFFFFFFFFu;
+  SceneObject* objects = nullptr;
+  float origin_offset[3] = {0.0f, 0.0f, 0.0f};
+
+  int num_birds = 10;
+  char skybox[40] = "[NULL]";
+  char floor_texture[40] = "floor_wood.jpg";
+
+  // GUI and input state.
+  uint8_t debug_run = 0;
+  uint8_t gui_list_focus = 0;
+  uint8_t gui_edit_focus = 0;
+  uint8_t console_visible = 0;
+  uint8_t gui_mouse_captured = 0;
+  uint8_t gui_typeahead_pending = 0;
+  int gui_typeahead_time = 0;
+  Window* gui_focus_window = nullptr;
+  Window* gui_edit_window = nullptr;
+  int gui_caret = 0;
+  int screen_layout = 0;
+  uint8_t origin_unmoved = 0;
+  float origin_shift[3] = {0.0f, 0.0f, 0.0f};
+
+  // Scene editor.
+  int editor_mode = 0;
+  SceneObject* current_object = nullptr;
+  uint8_t show_joints = 0;
+  int selected_joint = 0;
+  int selection_count = 0;
+  SceneObject* selection[kSelectionCapacity] = {};
+  uint8_t rubber_band = 0;
+  float rubber_band_rect[4] = {};
+
+  char startup_message[120] = {};
+};
+
+extern SceneProxie* g_scene_proxie;
