@@ -54,6 +54,10 @@ function(qv_tests)
       target_link_libraries(test_${layer} PRIVATE qv_all GTest::gtest GTest::gtest_main)
       add_dependencies(test_${layer} quorvane)
     endif()
+    if(layer STREQUAL "shell")
+      # The window test talks to the X server directly, as a window manager would.
+      target_link_libraries(test_${layer} PRIVATE PkgConfig::X11)
+    endif()
     gtest_discover_tests(test_${layer} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endforeach()
