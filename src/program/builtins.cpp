@@ -1,0 +1,196 @@
+// The prefix operators and functions, the nullary keywords, print, load and wait.
+
+#include <cmath>
+
+#include "program/program.h"
+#include "program/random.h"
+
+namespace {
+
+bool is_function_operand(Token t) { return t == 0; }
+
+// Variable index from a value: limited to lo..hi, NaN gives nan_index.
+int value_to_index(float v, int lo, int hi, int nan_index) {
+  if (std::isnan(v)) return nan_index;
+  if (v < static_cast<float>(lo)) return lo;
+  if (v > static_cast<float>(hi)) return hi;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+void Program::replace_with_value(int i, int consumed, float value) {
+  expr_tokens[i] = 0;
+  expr_values[i] = value;
+  pop_entries(i + 1, consumed - 1);
+}
+
+bool Program::apply_prefix(int i) {
+  if (i < 0 || i + 1 >= expr_count) return false;
+  Token op = expr_tokens[i];
+  Token operand = expr_tokens[i + 1];
+  if (is_sign(i)) {
+    if (operand != 0) return false;
+    float v = expr_values[i + 1];
+    replace_with_value(i, 2, op == KW_MINUS ? -v : v);
+    return true;
+  }
+  if ((token_flags(op) & kKindMask) != kKindPrefix) return false;
+
+  if (is_variable_token(operand)) {
+    int v = operand - kTokenVariable;
+    switch (op) {
+      case KW_GOTO:
+        jump_to_label(v);
+        return true;
+      case KW_CALL:
+        call_label(v);
+        return true;
+      case KW_INDEX:
+        replace_with_value(i, 2, static_cast<float>(v));
+        return true;
+      case KW_PRINT:
+        if (v < variable_count) log("%s = %4.2f", variable_names[v], variable_values[v]);
+        else log("var[%d] = %4.2f", v, variable_values[v]);
+        pop_entries(i, 2);
+        return false;  // the pass goes on with the next position
+      default:
+        return false;
+    }
+  }
+  if (is_string_token(operand)) {
+    int s = operand - kTokenString;
+    const char* text = s < string_count ? strings[s] : "";
+    if (op == KW_PRINT) {
+      log("%s", text);
+      pop_entries(i, 2);
+    } else if (op == KW_LOAD) {
+      host->load_program(text);
+      log("Loading %s", text);
+      pop_entries(i, 2);
+    }
+    return false;
+  }
+  if (!is_function_operand(operand)) return false;
+  return apply_function(i);
+}
+
+// A prefix keyword with a value: the value, or an argument list v , b or v , b , c.
+bool Program::apply_function(int i) {
+  Token op = expr_tokens[i];
+  float v = expr_values[i + 1];
+  int values = 1;
+  float b = 0.0f;
+  float c = 0.0f;
+  if (i + 3 < expr_count && expr_tokens[i + 2] == KW_COMMA && expr_tokens[i + 3] == 0) {
+    values = 2;
+    b = expr_values[i + 3];
+    if (i + 5 < expr_count && expr_tokens[i + 4] == KW_COMMA && expr_tokens[i + 5] == 0) {
+      values = 3;
+      c = expr_values[i + 5];
+    }
+  }
+  int consumed = 2;
+  float result = 0.0f;
+  switch (op) {
+    case KW_IF:
+      do_if(v != 0.0f);
+      return true;
+    case KW_WHILE:
+      test_while(v != 0.0f);
+      return true;
+    case KW_TO:
+      if (loop_count > 0) loop_limits[loop_count - 1] = v;
+      break;
+    case KW_STEP:
+      if (loop_count > 0) loop_steps[loop_count - 1] = v;
+      break;
+    case KW_PRINT:
+      log("%4.2f", v);
+      break;
+    case KW_WAIT: {
+      float rate = host->sim_rate();
+      if (!(rate >= 1.0f)) rate = 1.0f;
+      int32_t ms = truncate_to_int(v * 1000.0f / rate);
+      wake_time = host->now_ms() + static_cast<uint32_t>(ms);
+      break;
+    }
+    case KW_NOT: result = v > 0.0f ? 0.0f : 1.0f; break;
+    case KW_LOGNOT: result = truncate_to_int(v) == 0 ? 1.0f : 0.0f; break;
+    case KW_BITNOT: result = static_cast<float>(~truncate_to_int(v)); break;
+    case KW_ABS: result = std::fabs(v); break;
+    case KW_INT: result = static_cast<float>(truncate_to_int(v)); break;
+    case KW_SQRT: result = std::sqrt(std::fabs(v)); break;
+    case KW_SIN: result = std::sin(v); break;
+    case KW_COS: result = std::cos(v); break;
+    case KW_TAN: result = std::tan(v); break;
+    case KW_ASIN: result = std::asin(v); break;
+    case KW_ACOS: result = std::acos(v); break;
+    case KW_ATAN: result = std::atan(v); break;
+    case KW_ATAN2:
+    case KW_MIN:
+    case KW_MAX:
+      if (values >= 2) {
+        consumed = 4;
+        result = op == KW_ATAN2 ? std::atan2(v, b) : op == KW_MIN ? std::fmin(v, b) : std::fmax(v, b);
+      }
+      break;
+    case KW_LERP:
+      if (values == 3) {
+        consumed = 6;
+        result = b * (1.0f - v) + v * c;
+      }
+      break;
+    case KW_TARGET:
+      if (values == 3) {
+        consumed = 6;
+        int a_index = value_to_index(v, 0, kMaxVariables - 3, 0);
+        int b_index = value_to_index(b, 0, kMaxVariables - 3, 0);
+        int c_index = value_to_index(c, 0, kMaxVariables - 3, 0);
+        float distance = 0.0f, bearing = 0.0f, elevation = 0.0f;
+        int found = host->nearest_robot(&distance, &bearing, &elevation);
+        if (found >= 0) {
+          variable_values[a_index] = distance;
+          variable_values[b_index] = bearing;
+          variable_values[c_index] = elevation;
+          result = static_cast<float>(found & 0xFF);
+        }
+      }
+      break;
+    case KW_VAR: {
+      int n = value_to_index(v, 0, kMaxVariables - 1, kMaxVariables - 1);
+      if (i == 0) {
+        // The left side of an assignment: the variable itself.
+        expr_tokens[0] = kTokenVariable + n;
+        pop_entries(1, 1);
+        return true;
+      }
+      result = variable_values[n];
+      break;
+    }
+    case KW_AXIS: result = host->joystick_axis(truncate_to_int(v)); break;
+    case KW_BUTTON: result = host->joystick_button(truncate_to_int(v)); break;
+    default: break;  // goto, call, load and # with a value yield 0
+  }
+  replace_with_value(i, consumed, result);
+  return true;
+}
+
+bool Program::apply_nullary(int i) {
+  if (i < 0 || i >= expr_count) return false;
+  Token op = expr_tokens[i];
+  if ((token_flags(op) & kKindMask) != kKindNullary) return false;
+  float value = 0.0f;
+  switch (op) {
+    case KW_RAND: value = static_cast<float>(qv_rand()) / kRandMax; break;
+    case KW_RANDX: value = 1.0f - 2.0f * static_cast<float>(qv_rand()) / kRandMax; break;
+    case KW_TIME: value = static_cast<float>(host->now_ms() - start_tick) * 0.001f; break;
+    case KW_TICKS: value = static_cast<float>(host->now_ms()); break;
+    case KW_TRUE: value = 1.0f; break;
+    case KW_JOYSTICK: value = host->joystick_enabled() ? 1.0f : 0.0f; break;
+    default: break;
+  }
+  expr_tokens[i] = 0;
+  expr_values[i] = value;
+  return true;
+}

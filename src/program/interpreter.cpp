@@ -1,0 +1,512 @@
+// The execution engine: one line per step, an expression stack reduced by precedence at the line
+// end, and the control flow of ifs, loops, jumps and calls. Nothing here allocates.
+
+#include <cmath>
+
+#include "program/program.h"
+
+namespace {
+
+constexpr float kEqualTolerance = 1e-6f;
+
+bool is_separator_token(Token t) { return t == KW_OPEN || t == KW_CLOSE || t == KW_COMMA; }
+
+}  // namespace
+
+// Runtime errors stop the program with an error line, so that a fault never goes on silently.
+void Program::run_error(const char* what) {
+  update_current_line();
+  log("%cError: %s on line %d", kColourError, what, current_line);
+  stop();
+}
+
+bool Program::push_value(float value) {
+  if (expr_count >= kStackEntries) {
+    run_error("expression too long");
+    return false;
+  }
+  expr_tokens[expr_count] = 0;
+  expr_values[expr_count++] = value;
+  return true;
+}
+
+bool Program::push_reference(int variable) {
+  if (expr_count >= kStackEntries) {
+    run_error("expression too long");
+    return false;
+  }
+  expr_tokens[expr_count] = kTokenVariable + variable;
+  expr_values[expr_count++] = 0.0f;
+  return true;
+}
+
+bool Program::push_token(Token keyword) {
+  if (expr_count >= kStackEntries) {
+    run_error("expression too long");
+    return false;
+  }
+  expr_tokens[expr_count] = keyword;
+  expr_values[expr_count++] = 0.0f;
+  return true;
+}
+
+bool Program::push_string(int string_index) { return push_token(kTokenString + string_index); }
+
+void Program::pop_entries(int position, int n) {
+  if (position < 0 || n <= 0 || position >= expr_count) return;
+  if (position + n > expr_count) n = expr_count - position;
+  for (int k = position; k + n < expr_count; ++k) {
+    expr_tokens[k] = expr_tokens[k + n];
+    expr_values[k] = expr_values[k + n];
+  }
+  expr_count -= n;
+}
+
+bool Program::step(bool debug) {
+  if (wake_time != 0) {
+    if (static_cast<int32_t>(host->now_ms() - wake_time) > 0) wake_time = 0;
+    update_current_line();
+    return true;
+  }
+  expr_count = 0;
+  if (pc >= token_count) {
+    update_current_line();
+    return false;
+  }
+  for (; pc < token_count; ++pc) {
+    if (pc < 0) continue;  // a jump back before the first token
+    Token t = tokens[pc];
+    if (t >= kTokenString) {
+      Token before = pc > 0 ? tokens[pc - 1] : t;
+      if (before == KW_PRINT || before == KW_LOAD) push_string(t - kTokenString);
+      continue;
+    }
+    if (t >= kTokenConstant) {
+      push_value(constant_values[t - kTokenConstant]);
+      continue;
+    }
+    if (t >= kTokenVariable) {
+      Token before = pc > 0 ? tokens[pc - 1] : t;
+      Token after = pc + 1 < token_count ? tokens[pc + 1] : 0;
+      uint32_t before_class = token_flags(before) & kClassMask;
+      uint32_t after_class = token_flags(after) & kClassMask;
+      int v = t - kTokenVariable;
+      if (before_class == kClassTakesName || before_class == kClassProperty ||
+          after_class == kClassAssign || after_class == kClassProperty) {
+        push_reference(v);
+      } else {
+        push_value(variable_values[v]);
+      }
+      continue;
+    }
+    switch (t) {
+      case 0:
+        evaluate(debug, false);
+        ++pc;
+        update_current_line();
+        return true;
+      case KW_BEEP:
+        host->beep();
+        break;
+      case KW_RESET:
+        start_tick = host->now_ms();
+        break;
+      case KW_BLOCK_BEGIN:
+        block_mode = 1;
+        break;
+      case KW_BLOCK_END:
+        block_mode = 0;
+        break;
+      case KW_THEN:
+        evaluate(debug, true);
+        break;
+      case KW_ELSE:
+        evaluate(debug, true);
+        if (if_count > 0 && if_stack[if_count - 1]) skip_to_else_or_end();
+        break;
+      case KW_END:
+        break;
+      case KW_FOR:
+        push_for();
+        break;
+      case KW_WHILE:
+        push_while();
+        if (pc < token_count) push_token(t);
+        break;
+      case KW_CLOSE:
+      case KW_COMMA:
+        if (push_token(t)) evaluate(debug, true);
+        break;
+      default:
+        push_token(t);
+        break;
+    }
+  }
+  update_current_line();
+  return true;
+}
+
+bool Program::run_update() {
+  bool running = step(false);
+  for (int lines = 1; running && block_mode && lines < kBlockLines; ++lines) running = step(false);
+  return running;
+}
+
+bool Program::is_sign(int i) const {
+  Token t = expr_tokens[i];
+  if (t != KW_PLUS && t != KW_MINUS) return false;
+  if (i == 0) return true;
+  Token before = expr_tokens[i - 1];
+  return before >= 1 && before <= KW_DIV_ASSIGN;
+}
+
+int Program::precedence_at(int i) const {
+  Token t = expr_tokens[i];
+  if (!is_keyword_token(t)) return 0;
+  if (is_sign(i)) return 8;
+  return static_cast<int>(g_keyword_flags[t] & kPrecedenceMask);
+}
+
+void Program::evaluate(bool debug, bool partial) {
+  if (debug) dump_stack();
+  if (expr_count > 0 &&
+      (token_flags(expr_tokens[expr_count - 1]) & kClassMask) == kClassStatement) {
+    apply_statement(expr_count - 1);
+    if (debug) dump_stack();
+    return;
+  }
+  int start = 0;
+  if (partial) {
+    for (int i = expr_count - 2; i >= 1; --i) {
+      if (is_separator_token(expr_tokens[i])) {
+        start = i;
+        break;
+      }
+    }
+  }
+  for (int level = 8; level >= 1; --level) {
+    for (;;) {
+      bool changed = false;
+      int top = expr_count - 1;
+      if (top >= 0 && (apply_postfix(top) || apply_nullary(top))) {
+        changed = true;
+      } else {
+        for (int i = start; i <= expr_count - 2; ++i) {
+          if (precedence_at(i) < level) continue;
+          if (apply_binary(i) || apply_prefix(i) || apply_postfix(i) || apply_nullary(i)) {
+            changed = true;
+            break;
+          }
+        }
+      }
+      if (!changed) break;
+      if (debug) dump_stack();
+    }
+  }
+  remove_parentheses();
+}
+
+void Program::remove_parentheses() {
+  if (expr_count < 3) return;
+  int i = expr_count - 3;
+  Token a = expr_tokens[i];
+  Token c = expr_tokens[i + 2];
+  if (a == KW_OPEN && (c == KW_CLOSE || c == KW_COMMA)) {
+    pop_entries(i, 1);  // "(" X ")" is X; "(" X "," is X ","
+    if (c == KW_CLOSE) pop_entries(i + 1, 1);
+  } else if (a == KW_COMMA && c == KW_CLOSE) {
+    pop_entries(i + 2, 1);  // "," X ")" is "," X
+  }
+}
+
+bool Program::apply_binary(int i) {
+  if (i <= 0 || i + 1 >= expr_count) return false;
+  Token op = expr_tokens[i];
+  if ((token_flags(op) & kKindMask) != kKindBinary) return false;
+  Token left = expr_tokens[i - 1];
+  Token right = expr_tokens[i + 1];
+  bool left_value = left == 0;
+  bool right_value = right == 0;
+  bool left_ref = is_variable_token(left);
+  bool right_ref = is_variable_token(right);
+  if (!(left_value || left_ref) || !(right_value || right_ref)) return false;
+  if (left_value && right_ref) return false;
+
+  float result = 0.0f;
+  if (left_ref && right_value) {
+    float& var = variable_values[left - kTokenVariable];
+    float v = expr_values[i + 1];
+    switch (op) {
+      case KW_ASSIGN: var = v; break;
+      case KW_ADD_ASSIGN: var += v; break;
+      case KW_SUB_ASSIGN: var -= v; break;
+      case KW_MUL_ASSIGN: var *= v; break;
+      case KW_DIV_ASSIGN: var /= v; break;
+      default: break;
+    }
+    pop_entries(i - 1, 3);
+    return true;
+  }
+  if (left_ref && right_ref) {
+    if (op == KW_DOT) {
+      result = host->get_property(left - kTokenVariable, right - kTokenVariable);
+    }
+  } else {
+    float a = expr_values[i - 1];
+    float b = expr_values[i + 1];
+    switch (op) {
+      case KW_EQ: result = std::fabs(a - b) < kEqualTolerance ? 1.0f : 0.0f; break;
+      case KW_NE: result = std::fabs(a - b) > kEqualTolerance ? 1.0f : 0.0f; break;
+      case KW_GT: result = a > b ? 1.0f : 0.0f; break;
+      case KW_LT: result = a < b ? 1.0f : 0.0f; break;
+      case KW_GE: result = a >= b ? 1.0f : 0.0f; break;
+      case KW_LE: result = a <= b ? 1.0f : 0.0f; break;
+      case KW_AND: result = (a != 0.0f && b != 0.0f) ? 1.0f : 0.0f; break;
+      case KW_OR: result = (a != 0.0f || b != 0.0f) ? 1.0f : 0.0f; break;
+      case KW_PLUS: result = a + b; break;
+      case KW_MINUS: result = a - b; break;
+      case KW_MUL: result = a * b; break;
+      case KW_DIV: result = a / b; break;
+      case KW_POW: result = std::pow(a, b); break;
+      case KW_MOD: result = std::fmod(a, b); break;
+      case KW_BITAND:
+      case KW_BITOR:
+      case KW_SHL:
+      case KW_SHR: {
+        int32_t x = truncate_to_int(a);
+        uint32_t shift = static_cast<uint32_t>(truncate_to_int(b)) & 31u;
+        int32_t y = truncate_to_int(b);
+        if (op == KW_BITAND) result = static_cast<float>(x & y);
+        else if (op == KW_BITOR) result = static_cast<float>(x | y);
+        else if (op == KW_SHL) result = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(x) << shift));
+        else result = static_cast<float>(x >> shift);
+        break;
+      }
+      default: result = b; break;  // assignments and "." between two values
+    }
+  }
+  expr_tokens[i - 1] = 0;
+  expr_values[i - 1] = result;
+  pop_entries(i, 2);
+  return true;
+}
+
+bool Program::apply_postfix(int i) {
+  if (i <= 0 || i >= expr_count) return false;
+  Token op = expr_tokens[i];
+  if ((token_flags(op) & kKindMask) != kKindPostfix) return false;
+  Token left = expr_tokens[i - 1];
+  float delta = op == KW_INC ? 1.0f : -1.0f;
+  if (is_variable_token(left)) {
+    float& var = variable_values[left - kTokenVariable];
+    var += delta;
+    expr_tokens[i - 1] = 0;
+    expr_values[i - 1] = var;
+  } else if (left == 0) {
+    expr_values[i - 1] += delta;
+  } else {
+    return false;
+  }
+  pop_entries(i, 1);
+  return true;
+}
+
+bool Program::apply_statement(int i) {
+  Token t = expr_tokens[i];
+  pop_entries(i, 1);
+  switch (t) {
+    case KW_NEXT:
+    case KW_CONTINUE: do_next(); return true;
+    case KW_STOP: stop(); return true;
+    case KW_RETURN: do_return(); return true;
+    case KW_BREAK: do_break(); return true;
+    default: return false;
+  }
+}
+
+int Program::line_of_token(int position) const {
+  // The last line whose first token is at or before position.
+  int lo = 0;
+  int hi = line_count;
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (line_starts[mid] <= position) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+void Program::do_if(bool condition) {
+  if (if_count >= kStackEntries) {
+    // Only the top entry is ever read, so the oldest half can go.
+    for (int k = 0; k < kStackEntries / 2; ++k) if_stack[k] = if_stack[k + kStackEntries / 2];
+    if_count -= kStackEntries / 2;
+  }
+  if_stack[if_count++] = condition ? 1 : 0;
+  if (condition) {
+    expr_count = 0;
+  } else {
+    skip_to_else_or_end();
+  }
+}
+
+void Program::skip_to_else_or_end() {
+  int target = pc + 1;
+  while (target < token_count && tokens[target] != 0 && tokens[target] != KW_ELSE &&
+         tokens[target] != KW_END) {
+    ++target;
+  }
+  // Comments between then (or else) and the line end leave the if a block if.
+  int first = pc + 1;
+  while (first < target && is_comment_token(tokens[first])) ++first;
+  if (target != first) {
+    pc = target;
+  } else {
+    int line = line_of_token(pc);
+    int depth = line_depths[line];
+    int found = -1;
+    for (int m = line + 1; m < line_count; ++m) {
+      if (line_depths[m] == depth) {
+        found = m;
+        break;
+      }
+    }
+    // Without a matching line the program ends.
+    pc = found >= 0 ? line_starts[found] : token_count - 1;
+  }
+  if (if_count > 0) --if_count;
+  expr_count = 0;
+}
+
+void Program::set_loop_frame(int loop_variable, int jump_back) {
+  // The matching next: the first at nesting level 1 counted from the loop's keyword.
+  int level = 1;
+  int next = token_count;
+  for (int k = pc + 1; k < token_count; ++k) {
+    Token t = tokens[k];
+    if (t == KW_FOR || t == KW_WHILE) ++level;
+    else if (t == KW_NEXT && --level == 0) {
+      next = k;
+      break;
+    }
+  }
+  loop_starts[loop_count] = jump_back;
+  loop_ends[loop_count] = next;
+  loop_variables[loop_count] = loop_variable;
+  loop_limits[loop_count] = 0.0f;
+  loop_steps[loop_count] = 1.0f;
+  ++loop_count;
+}
+
+void Program::push_for() {
+  int line_end = pc + 1;
+  while (line_end < token_count && tokens[line_end] != 0) ++line_end;
+  // Running a for line again drops the frame it left open and every frame opened inside it.
+  for (int f = loop_count - 1; f >= 0; --f) {
+    if (loop_variables[f] >= 0 && loop_starts[f] == line_end) {
+      loop_count = f;
+      break;
+    }
+  }
+  if (pc + 1 >= token_count || !is_variable_token(tokens[pc + 1])) return;
+  if (loop_count >= kMaxLoops) {
+    run_error("too many open loops");
+    return;
+  }
+  set_loop_frame(tokens[pc + 1] - kTokenVariable, line_end);
+}
+
+void Program::push_while() {
+  for (int f = loop_count - 1; f >= 0; --f) {
+    if (loop_variables[f] < 0 && loop_starts[f] == pc - 1) {
+      loop_count = f + 1;  // re-entered; frames left open inside it are dropped
+      return;
+    }
+  }
+  if (loop_count >= kMaxLoops) {
+    run_error("too many open loops");
+    return;
+  }
+  set_loop_frame(-1, pc - 1);
+}
+
+void Program::test_while(bool condition) {
+  if (!condition && loop_count > 0) {
+    --loop_count;
+    pc = loop_ends[loop_count];
+  }
+  expr_count = 0;
+}
+
+void Program::do_next() {
+  if (loop_count == 0) return;
+  int f = loop_count - 1;
+  if (loop_variables[f] < 0) {
+    pc = loop_starts[f];
+    return;
+  }
+  float s = loop_steps[f];
+  if (s == 0.0f) return;
+  float& var = variable_values[loop_variables[f]];
+  float old = var;
+  var = old + s;
+  bool again = s > 0.0f ? old < loop_limits[f] : old > loop_limits[f];
+  if (again) {
+    pc = loop_starts[f];
+  } else {
+    pc = loop_ends[f];
+    --loop_count;
+  }
+}
+
+void Program::do_break() {
+  if (loop_count == 0) return;
+  --loop_count;
+  pc = loop_ends[loop_count];
+  expr_count = 0;
+}
+
+void Program::jump_to_label(int variable) {
+  expr_count = 0;
+  if (variable < 0 || variable >= kMaxVariables || label_positions[variable] < 0) {
+    run_error("label not found");
+    return;
+  }
+  pc = label_positions[variable];
+}
+
+void Program::call_label(int variable) {
+  if (call_count >= kStackEntries) {
+    run_error("too many nested calls");
+    return;
+  }
+  call_stack[call_count++] = pc;
+  jump_to_label(variable);
+}
+
+void Program::do_return() {
+  if (call_count == 0) {
+    stop();
+    return;
+  }
+  pc = call_stack[--call_count];
+  expr_count = 0;
+}
+
+void Program::stop() {
+  pc = token_count;
+  expr_count = 0;
+}
+
+void Program::update_current_line() {
+  // The first line whose first token is at or after pc.
+  int lo = 0;
+  int hi = line_count;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (line_starts[mid] >= pc) hi = mid;
+    else lo = mid + 1;
+  }
+  current_line = lo;
+  if (wake_time != 0 && current_line > 0) --current_line;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// One program of the robots' BASIC dialect: its source, its compiled tokens with their tables of
+// variables, constants and strings, and its run state. The robot keeps it on the heap (about
+// 300 KB) and runs one line per call of step(). Every table has a fixed capacity and refuses what
+// does not fit with an error line.
+
+#include <cstdint>
+
+#include "program/keywords.h"
+#include "program/program_host.h"
+
+class Robot;
+
+using Token = int;
+
+constexpr int kMaxTokens = 16384;
+constexpr int kMaxLines = 4096;
+constexpr int kMaxVariables = 1024;
+constexpr int kVariableNameChars = 40;
+constexpr int kMaxConstants = 1024;
+constexpr int kMaxStrings = 1024;
+constexpr int kStringChars = 120;
+constexpr int kStackEntries = 1024;
+constexpr int kMaxLoops = 1024;
+constexpr int kSourceBytes = 32768;
+constexpr int kOutputBytes = 32768;
+constexpr int kTokenTextBytes = 256;
+constexpr int kBlockLines = 256;
+
+// Token code ranges.
+constexpr Token kTokenVariable = 1024;
+constexpr Token kTokenConstant = 2048;
+constexpr Token kTokenString = 3072;
+constexpr Token kTokenEnd = 4096;
+
+// Colour bytes of listings and error lines.
+constexpr char kColourProgramVariable = 20;
+constexpr char kColourRobotVariable = 21;
+constexpr char kColourError = 21;
+constexpr char kColourString = 22;
+constexpr char kColourKeyword = 23;
+constexpr char kColourNumber = 24;
+
+inline bool is_keyword_token(Token t) { return t > 0 && t < kKeywordCount; }
+inline bool is_variable_token(Token t) { return t >= kTokenVariable && t < kTokenConstant; }
+inline bool is_constant_token(Token t) { return t >= kTokenConstant && t < kTokenString; }
+inline bool is_string_token(Token t) { return t >= kTokenString && t < kTokenEnd; }
+
+// Float to a 32-bit integer toward zero; NaN gives 0 and values out of range saturate.
+int32_t truncate_to_int(float v);
+
+class Program {
+ public:
+  Program();
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void allocate_buffers();
+  void release_buffers();
+
+  // Loading: clear, bind the robot's variables, set_source, compile, reset.
+  void clear();
+  // Copies at most 32,767 bytes of text into the source buffer, zero-terminated.
+  void set_source(const char* text, int length);
+  void compile();
+  void reset();
+
+  // Runs one line; false once the program has ended. With debug set the expression stack goes to
+  // the log at every evaluation and after every reduction.
+  bool step(bool debug);
+  // One simulation step of a running program: one line, and while inside a ">>>" block further
+  // lines, at most 256 in all. Returns the result of the last step.
+  bool run_update();
+  void update_current_line();
+
+  // Variables by name and index (the robot's inputs, outputs, lights and sounds).
+  // find_variable returns -1 when the name is empty, too long or the table is full.
+  int find_variable(const char* name);
+  float get_variable(int index) const;
+  void set_variable(int index, float value);
+  int get_variable_count() const { return variable_count; }
+  const char* variable_name(int index) const;
+
+  void go_to_line(int line);
+  // The display text of a line, with colour bytes when colours is set.
+  void format_line(int line, char* text, int size, bool colours) const;
+  // A one-line description of token number token_index of a line; returns the keyword code, -1
+  // for other tokens, -2 at or past the line's end.
+  int describe_token(int line, int token_index, char* text, int size) const;
+  void dump_stack();
+
+  // Compiler (exposed for the editor and tests).
+  void next_token(char* text);
+  void read_to_line_end(char* text);
+  void classify_token(const char* text);
+  void end_line();
+  void add_comment(const char* text);
+  void add_string(const char* text);
+  void compute_depths();
+  void print_output(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void check_blocks();
+
+  // Evaluator.
+  void evaluate(bool debug, bool partial);
+  bool push_value(float value);
+  bool push_reference(int variable);
+  bool push_token(Token keyword);
+  bool push_string(int string_index);
+  void pop_entries(int position, int n);
+  bool apply_binary(int i);
+  bool apply_prefix(int i);
+  bool apply_postfix(int i);
+  bool apply_nullary(int i);
+  bool apply_statement(int i);
+  void remove_parentheses();
+
+  // Control flow.
+  void do_if(bool condition);
+  void skip_to_else_or_end();
+  void push_for();
+  void push_while();
+  void test_while(bool condition);
+  void do_next();
+  void do_break();
+  void jump_to_label(int variable);
+  void call_label(int variable);
+  void do_return();
+  void stop();
+
+  // Message log of the program's host (print, load, errors).
+  void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Compiled program.
+  int read_pos = 0;
+  int output_length = 0;
+  int token_count = 0;
+  Token tokens[kMaxTokens];
+  int variable_count = 0;
+  int robot_variable_count = 0;
+  int label_positions[kMaxVariables];  // -1: no label
+  char variable_names[kMaxVariables][kVariableNameChars];
+  float variable_values[kMaxVariables];
+  int constant_count = 0;
+  float constant_values[kMaxConstants];
+  uint8_t constant_is_hex[kMaxConstants];
+  int string_count = 0;
+  char strings[kMaxStrings][kStringChars];
+
+  // Run state.
+  int expr_count = 0;
+  Token expr_tokens[kStackEntries];
+  float expr_values[kStackEntries];
+  int call_count = 0;
+  int call_stack[kStackEntries];
+  int if_count = 0;
+  uint8_t if_stack[kStackEntries];
+  int loop_count = 0;
+  int loop_starts[kMaxLoops];
+  int loop_ends[kMaxLoops];
+  int loop_variables[kMaxLoops];
+  float loop_limits[kMaxLoops];
+  float loop_steps[kMaxLoops];
+  int pc = 0;
+  int block_mode = 0;
+  uint32_t wake_time = 0;
+  uint32_t start_tick = 0;
+  Robot* robot = nullptr;
+  int current_line = 0;
+  int line_count = 0;
+  int line_starts[kMaxLines];
+  int line_depths[kMaxLines];
+  char* source = nullptr;
+  char* output = nullptr;
+
+  // Where the program reaches its robot, the shell, the clock and the log; never null.
+  ProgramHost* host = null_program_host();
+  // Errors the compiler reported since the last clear (counted by the structure check).
+  int compile_errors = 0;
+
+ private:
+  bool append_token(Token t);
+  void compile_error(const char* what);
+  void run_error(const char* what);
+  int line_of_token(int position) const;
+  bool is_sign(int i) const;
+  int precedence_at(int i) const;
+  bool is_comment_token(Token t) const;
+  bool apply_function(int i);
+  void replace_with_value(int i, int consumed, float value);
+  void set_loop_frame(int loop_variable, int jump_back);
+
+  bool compile_stopped_ = false;
+  uint32_t refused_tables_ = 0;  // one error line per full table and compile
+};
