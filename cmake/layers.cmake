@@ -41,7 +41,12 @@ function(qv_tests)
     if(NOT srcs)
       continue()
     endif()
-    add_executable(test_${layer} ${srcs} ${support})
+    if(layer STREQUAL "program")
+      # The interpreter's tests share nothing with the layers above it.
+      add_executable(test_${layer} ${srcs})
+    else()
+      add_executable(test_${layer} ${srcs} ${support})
+    endif()
     target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(test_${layer} PRIVATE
       QV_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
