@@ -1,5 +1,6 @@
 // Quorvane: robots built from parts and joints, programmed in BASIC, tried out in a 3-D world.
 
+#include "platform/joystick_devices.h"
 #include "platform/render_device.h"
 #include "platform/sdl_platform.h"
 #include "render/d3d_app.h"
@@ -19,5 +20,6 @@ int main() {
   }
   App app(platform);
   app.d3d_app->device_factory = make_gl_device;
+  app.set_joystick_devices(std::unique_ptr<JoystickDevices>(create_sdl_joystick_devices()));
   return run_program(app);
 }

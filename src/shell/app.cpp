@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include "audio/joystick.h"
+#include "platform/joystick_devices.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
 #include "shell/scene.h"
@@ -14,6 +16,8 @@ App::App(Platform& p) : platform(p) {
   platform.max_client_size(max_w, max_h);
   d3d_app = std::make_unique<D3DApp>(max_w, max_h);
   g_d3d_app = d3d_app.get();
+  joystick = std::make_unique<Joystick>();
+  g_joystick = joystick.get();
   scene_proxie = std::make_unique<SceneProxie>();
   g_scene_proxie = scene_proxie.get();
   scene = std::make_unique<Scene>();
@@ -25,9 +29,17 @@ App::~App() {
   g_scene = nullptr;
   scene_proxie.reset();
   g_scene_proxie = nullptr;
+  joystick.reset();
+  g_joystick = nullptr;
+  joystick_devices.reset();
   d3d_app.reset();  // writes Logfile.txt
   g_d3d_app = nullptr;
   if (g_platform == &platform) g_platform = nullptr;
+}
+
+void App::set_joystick_devices(std::unique_ptr<JoystickDevices> devices) {
+  joystick_devices = std::move(devices);
+  joystick->devices = joystick_devices.get();
 }
 
 void window_procedure(const Event& event) {

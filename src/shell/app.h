@@ -8,6 +8,8 @@ class Platform;
 class D3DApp;
 class SceneProxie;
 class Scene;
+class Joystick;
+class JoystickDevices;
 struct Event;
 
 class App {
@@ -19,8 +21,13 @@ class App {
 
   Platform& platform;
   std::unique_ptr<D3DApp> d3d_app;
+  std::unique_ptr<Joystick> joystick;
   std::unique_ptr<SceneProxie> scene_proxie;
   std::unique_ptr<Scene> scene;
+
+  // The controllers behind the joystick; none when the program runs without them.
+  void set_joystick_devices(std::unique_ptr<JoystickDevices> devices);
+  std::unique_ptr<JoystickDevices> joystick_devices;
 };
 
 // The entry point: opens the window, starts the scene, runs the loop and shuts down.

@@ -1,5 +1,6 @@
 #include "shell/scene.h"
 
+#include "audio/joystick.h"
 #include "platform/render_device.h"
 #include "render/d3d_app.h"
 #include "shell/scene_proxie.h"
@@ -27,6 +28,7 @@ bool Scene::startup(Platform& platform) {
   if (!g_d3d_app->create_device(platform)) return false;
   started_ = true;
   status("Loading Sounds");
+  g_joystick->init(false);
   status("Loading Textures");
   return true;
 }
@@ -34,14 +36,17 @@ bool Scene::startup(Platform& platform) {
 void Scene::shutdown() {
   if (!started_) return;
   started_ = false;
+  g_joystick->release();
   g_d3d_app->release_device();
 }
 
 void Scene::tick() {
   if (g_d3d_app->start_screen) {
     g_scene_proxie->update_frame_timer();
+    g_joystick->poll(view_pitch, view_yaw);
     return;
   }
+  g_joystick->poll(view_pitch, view_yaw);
   g_scene_proxie->update_frame_timer();
   for (int i = 0; static_cast<float>(i) < g_scene_proxie->sim_rate; ++i) step();
   commit_sound();
@@ -81,7 +86,11 @@ void Scene::render() {
   ++frames_drawn;
 }
 
-void Scene::on_message(const Event&) {}
+void Scene::on_message(const Event& event) {
+  // Window focus stands in for acquiring the controllers.
+  if (event.kind == EventKind::activated) g_joystick->acquire(true);
+  if (event.kind == EventKind::deactivated) g_joystick->acquire(false);
+}
 
 bool Scene::on_resize() {
   if (!g_d3d_app->windowed || !g_d3d_app->device) return false;

@@ -32,6 +32,10 @@ class Scene {
   // Silences the interface sounds and every object's sounds.
   void stop_sounds();
 
+  // The two view angles; the joystick's hat turns them.
+  float view_pitch = 0.0f;
+  float view_yaw = 0.0f;
+
   int camera_mode = 1;  // 0 chase, 1 free, 2 mounted, 3 attached by a situation
   long long steps_run = 0;   // simulation steps that advanced the world (pause excluded)
   long long frames_drawn = 0;
