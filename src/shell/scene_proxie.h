@@ -3,6 +3,8 @@
 // the message log, frame timing, view and picking settings, GUI focus, the editor selection and
 // the world-origin offset. Light on purpose: every layer includes it.
 
+#include "scene/matrix_math.h"
+
 #include <cstdint>
 
 class SceneObject;
@@ -62,6 +64,13 @@ class SceneProxie {
   uint32_t sun_color = 0xFFFFFFFFu;
   SceneObject* objects = nullptr;
   float origin_offset[3] = {0.0f, 0.0f, 0.0f};
+
+  // Identity, used to reset world transforms.
+  Matrix identity = matrix_identity();
+  // The camera's matrices, published by the camera; identity until there is one.
+  const Matrix* camera_view = &identity;
+  const Matrix* camera_projection = &identity;
+  const Matrix* camera_world = &identity;
 
   int num_birds = 10;
   char skybox[40] = "[NULL]";

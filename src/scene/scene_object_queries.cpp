@@ -1,0 +1,143 @@
+// Bounds, radii and the queries over the world tree. The base versions prune by bounding
+// volumes and ask the children; classes with geometry add their own test and report hits.
+
+#include "scene/scene_object.h"
+
+#include "scene/shared_state.h"
+#include "shell/scene_proxie.h"
+
+#include <algorithm>
+#include <cmath>
+
+static Vector3 scaled_by(const Vector3& v, const Vector3& g) { return {v.x * g.x, v.y * g.y, v.z * g.z}; }
+
+void SceneObject::compute_bounds() {
+  if (!enabled) return;
+  // The box lives in the local frame scaled by the diagonal of local; children's rotations
+  // are not taken into account.
+  Vector3 g = {local.m[0][0], local.m[1][1], local.m[2][2]};
+  if (in_bounds) {
+    bounds_min = scaled_by(own_min, g);
+    bounds_max = scaled_by(own_max, g);
+  } else {
+    bounds_min = {};
+    bounds_max = {};
+  }
+  for (int i = 0; i < child_count; ++i) {
+    SceneObject* child = children[i];
+    if (!child->in_bounds) continue;
+    child->compute_bounds();
+    Vector3 p = child->local_position();
+    Vector3 c_min = scaled_by(p + child->bounds_min, g);
+    Vector3 c_max = scaled_by(p + child->bounds_max, g);
+    // A corner that is exactly zero counts as not yet set.
+    if (bounds_min == Vector3{}) {
+      bounds_min = c_min;
+    } else {
+      bounds_min = {std::min(bounds_min.x, c_min.x), std::min(bounds_min.y, c_min.y),
+                    std::min(bounds_min.z, c_min.z)};
+    }
+    if (bounds_max == Vector3{}) {
+      bounds_max = c_max;
+    } else {
+      bounds_max = {std::max(bounds_max.x, c_max.x), std::max(bounds_max.y, c_max.y),
+                    std::max(bounds_max.z, c_max.z)};
+    }
+  }
+}
+
+void SceneObject::compute_radius() {
+  if (!enabled) return;
+  float l0 = vec3_length(matrix_row(local, 0));
+  float l1 = vec3_length(matrix_row(local, 1));
+  float l2 = vec3_length(matrix_row(local, 2));
+  radius = own_radius * std::max({l0, l1, l2});
+  for (int i = 0; i < child_count; ++i) {
+    SceneObject* child = children[i];
+    child->compute_radius();
+    Vector3 p = child->local_position();
+    float d = vec3_length({p.x * l0, p.y * l1, p.z * l2});
+    radius = std::max(radius, d + child->radius);
+  }
+}
+
+// Whether (x, y, z) lies strictly inside the cube of half size pick_margin + radius around the
+// world position.
+static bool near_point(const SceneObject& object, float x, float y, float z) {
+  float r = scene_shared_state().pick_margin + object.radius;
+  Vector3 w = object.world_position();
+  return std::fabs(x - w.x) < r && std::fabs(z - w.z) < r && std::fabs(y - w.y) < r;
+}
+
+bool SceneObject::hit_point(float x, float y, float z, SceneObject*& result) {
+  if (!enabled || !pickable || !near_point(*this, x, y, z)) return false;
+  for (int i = 0; i < child_count; ++i)
+    if (children[i]->hit_point(x, y, z, result)) return true;
+  return false;
+}
+
+bool SceneObject::test_point(float x, float y, float z, SceneObject*& result) {
+  if (!enabled || !pickable || !near_point(*this, x, y, z)) return false;
+  for (int i = 0; i < child_count; ++i)
+    if (children[i]->hit_point(x, y, z, result)) return true;
+  return false;
+}
+
+bool SceneObject::hit_object(SceneObject* other, SceneObject*& result) {
+  if (!other || !enabled || !pickable) return false;
+  Vector3 p = other->world_position();
+  if (!near_point(*this, p.x, p.y, p.z)) return false;
+  for (int i = 0; i < child_count; ++i)
+    if (children[i]->hit_object(other, result)) return true;
+  return false;
+}
+
+// Nearest-hit protocol: the caller sets pick_distance to the greatest distance it accepts and
+// result to null, calls ray_pick on a subtree with a unit direction, and reads result and
+// pick_distance. Every object that can be hit takes a hit at 0 < d < pick_distance by setting
+// pick_distance to d and result to itself, so the nearest hit wins whatever the visiting order.
+// The return value and distance are not part of the protocol.
+bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
+                           float& distance) {
+  if (!enabled || !pickable || child_count == 0) return false;
+  // Against the whole line through the bounding sphere, behind the origin too.
+  Vector3 v = world_position() - origin;
+  if (vec3_length(vec3_cross(v, direction)) > radius) return false;
+  for (int i = 0; i < child_count; ++i)
+    if (children[i]->ray_pick(direction, origin, result, distance)) return true;
+  return false;
+}
+
+void SceneObject::probe_height(float x, float z, float& height, SceneObject*& result) {
+  if (!enabled || !pickable || child_count == 0) return;
+  Vector3 w = world_position();
+  if (!(std::fabs(x - w.x) < radius && std::fabs(z - w.z) < radius)) return;
+  for (int i = 0; i < child_count; ++i) children[i]->probe_height(x, z, height, result);
+}
+
+void SceneObject::select_in_rectangle(LeafVisitor visit) {
+  if (!enabled || !pickable || !visit) return;
+  if (child_count == 0) {
+    visit(this);
+    return;
+  }
+  for (int i = 0; i < child_count; ++i) children[i]->select_in_rectangle(visit);
+}
+
+void SceneObject::world_to_local(const SceneObject& other, Vector3& out) {
+  Vector3 p = other.world_position();
+  transform_point(out, p.x, p.y, p.z, inverse_world_matrix());
+}
+
+void SceneObject::relative_velocity(const SceneObject& other, Vector3& out) {
+  float t = scene_shared_state().step_dt;
+  // No step time yet: nothing has moved, and dividing by it would give infinities.
+  if (!(t > 0.0f)) {
+    out = {};
+    return;
+  }
+  const Vector3& a = other.displacement;
+  const Vector3& b = displacement;
+  Vector3 v = {a.x / t - b.x / t, a.y / t - b.y / t, a.z / t - b.z / t};
+  out = vec3_transform_normal(v, inverse_world_matrix());
+}
