@@ -1,6 +1,7 @@
 #include "scene/scene_object.h"
 
 #include "render/d3d_app.h"
+#include "scene/bounds_box_hook.h"
 #include "scene/frustum.h"
 #include "scene/shared_state.h"
 #include "shell/scene_proxie.h"
@@ -56,7 +57,12 @@ bool SceneObject::test_distance_visibility() {
 void SceneObject::render() {
   if (!test_distance_visibility()) return;
   for (int i = 0; i < child_count; ++i) children[i]->render();
-  // The bounds box (show_bounds) is drawn through the render device's wire box.
+  if (show_bounds && !scene_culling_off() && g_bounds_box_drawer) {
+    // A mesh shows its model's box; everything else the box of its whole subtree.
+    bool own = type_code == OBJ_MESH;
+    g_bounds_box_drawer(world, own ? own_min : bounds_min, own ? own_max : bounds_max,
+                        movable ? kMovableBoxColour : kFixedBoxColour);
+  }
 }
 
 void SceneObject::update_world_matrix() {
