@@ -35,6 +35,11 @@ inline Vector3 vec3_cross(const Vector3& a, const Vector3& b) {
 inline void vec3_cross(Vector3& out, const Vector3& a, const Vector3& b) { out = vec3_cross(a, b); }
 inline void vec3_set(Vector3& out, float x, float y, float z) { out = {x, y, z}; }
 
+// a + (b − a)·t.
+inline Vector3 vec3_lerp(const Vector3& a, const Vector3& b, float t) {
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+
 // Unit vector along v; the zero vector stays zero.
 Vector3 vec3_normalize(const Vector3& v);
 

@@ -178,6 +178,7 @@ TEST(VectorMath, WorkedOutByHand) {
   expect_vec(out, {7, 8, 9}, "set");
   expect_vec(vec3_normalize({3, 0, 4}), {0.6f, 0, 0.8f}, "normalise");
   expect_vec(vec3_normalize({0, 0, 0}), {0, 0, 0}, "zero stays zero");
+  expect_vec(vec3_lerp({0, 2, -4}, {10, 4, 4}, 0.25f), {2.5f, 2.5f, -2}, "lerp");
   expect_vec(Vector3{1, 2, 3} - Vector3{1, 1, 1} + Vector3{0, 0, 1} * 2.0f, {0, 1, 4}, "operators");
 }
 
