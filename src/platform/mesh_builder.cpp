@@ -1,0 +1,462 @@
+#include "platform/mesh_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kNoMaterial = std::numeric_limits<uint32_t>::max();
+
+using Matrix4 = float[4][4];
+
+const Matrix4 kIdentity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+// Reads the flattened values of one data object in order, checking every count against what is
+// left, so that a count is never trusted further than the data that backs it.
+class ValueCursor {
+ public:
+  ValueCursor(const XObject& object, std::string& error) : o_(object), error_(error) {}
+
+  bool number(double& v) {
+    if (i_ >= o_.values.size() || o_.values[i_].is_string()) {
+      return fail("data ends early or holds a string where a number belongs");
+    }
+    v = o_.values[i_++].number;
+    return true;
+  }
+  bool real(float& v) {
+    double d;
+    if (!number(d)) return false;
+    v = static_cast<float>(d);
+    return true;
+  }
+  // A count of items of at least per_item values each.
+  bool count(uint32_t& n, size_t per_item) {
+    double d;
+    if (!number(d)) return false;
+    if (d < 0 || d != std::floor(d) || d > 4294967295.0) return fail("count is not a whole number");
+    n = static_cast<uint32_t>(d);
+    if (per_item && n > left() / per_item) return fail("count is larger than the data");
+    return true;
+  }
+  bool index(uint32_t& v, uint32_t limit) {
+    if (!count(v, 0)) return false;
+    if (v >= limit) return fail("index out of range");
+    return true;
+  }
+  size_t left() const { return o_.values.size() - i_; }
+
+  bool fail(const char* what) {
+    error_ = o_.type + (o_.name.empty() ? "" : " " + o_.name) + ": " + what;
+    return false;
+  }
+
+ private:
+  const XObject& o_;
+  std::string& error_;
+  size_t i_ = 0;
+};
+
+struct Triangle {
+  uint32_t corner[3];  // indices into Accumulator::vertices
+  uint32_t material;
+};
+
+struct Accumulator {
+  std::vector<MeshVertex> vertices;
+  std::vector<Triangle> triangles;
+  std::vector<MeshMaterial> materials;
+  bool all_had_normals = true;
+  int meshes = 0;
+};
+
+void transform_point(const float in[3], const Matrix4& m, float out[3]) {
+  for (int j = 0; j < 3; ++j) {
+    out[j] = in[0] * m[0][j] + in[1] * m[1][j] + in[2] * m[2][j] + m[3][j];
+  }
+}
+
+void normalise(float v[3]) {
+  float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (len > 0) {
+    for (int k = 0; k < 3; ++k) v[k] /= len;
+  }
+}
+
+// Normals follow the inverse transpose of the 3x3 block: its cofactors, signed by the
+// determinant, since the result is normalised anyway.
+void normal_matrix(const Matrix4& m, float out[3][3]) {
+  out[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  out[0][1] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  out[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  out[1][0] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
+  out[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
+  out[1][2] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
+  out[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+  out[2][1] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
+  out[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+  float det = m[0][0] * out[0][0] + m[0][1] * out[0][1] + m[0][2] * out[0][2];
+  if (det < 0) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) out[i][j] = -out[i][j];
+    }
+  }
+}
+
+void transform_normal(const float in[3], const float nm[3][3], float out[3]) {
+  for (int j = 0; j < 3; ++j) out[j] = in[0] * nm[0][j] + in[1] * nm[1][j] + in[2] * nm[2][j];
+  normalise(out);
+}
+
+bool read_material(const XObject& object, MeshMaterial& m, std::string& error) {
+  ValueCursor c(object, error);
+  for (float& v : m.diffuse) {
+    if (!c.real(v)) return false;
+  }
+  if (!c.real(m.power)) return false;
+  for (float& v : m.specular) {
+    if (!c.real(v)) return false;
+  }
+  for (float& v : m.emissive) {
+    if (!c.real(v)) return false;
+  }
+  if (const XObject* tex = find_x_child(object, "TextureFilename")) {
+    if (tex->values.empty() || !tex->values[0].is_string()) {
+      error = "TextureFilename holds no file name";
+      return false;
+    }
+    m.texture_file = tex->strings[static_cast<size_t>(tex->values[0].string_index)];
+  }
+  return true;
+}
+
+// Reads a MeshMaterialList: appends its materials and gives each polygon its material index
+// (relative to this list). An empty list leaves face_material empty.
+bool read_material_list(const XFile& file, const XObject& list, uint32_t polygons,
+                        std::vector<MeshMaterial>& materials, std::vector<uint32_t>& face_material,
+                        std::string& error) {
+  ValueCursor c(list, error);
+  uint32_t material_count, index_count;
+  if (!c.count(material_count, 0) || !c.count(index_count, 1)) return false;
+  size_t first = materials.size();
+  for (const XObject& child : list.children) {
+    if (materials.size() - first == material_count) break;
+    const XObject* m = &child;
+    if (child.is_reference) {
+      m = find_x_object(file, child.name, "Material");
+      if (!m) return c.fail("refers to a material that is not in the file");
+    }
+    if (m->type != "Material") continue;
+    MeshMaterial material;
+    if (!read_material(*m, material, error)) return false;
+    materials.push_back(std::move(material));
+  }
+  if (materials.size() - first < material_count) return c.fail("holds fewer materials than it names");
+  if (material_count == 0) return true;
+  face_material.assign(polygons, 0);
+  // Polygons past the end of the index list keep the last index given.
+  uint32_t last = 0;
+  for (uint32_t f = 0; f < index_count; ++f) {
+    uint32_t index;
+    if (!c.index(index, material_count)) return false;
+    if (f < polygons) face_material[f] = index;
+    last = index;
+  }
+  for (uint32_t f = index_count; f < polygons; ++f) face_material[f] = last;
+  return true;
+}
+
+bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform,
+                 Accumulator& acc, std::string& error) {
+  ValueCursor c(mesh, error);
+  uint32_t position_count;
+  if (!c.count(position_count, 3)) return false;
+  std::vector<float> positions(static_cast<size_t>(position_count) * 3);
+  for (uint32_t i = 0; i < position_count; ++i) {
+    float p[3];
+    for (float& v : p) {
+      if (!c.real(v)) return false;
+    }
+    transform_point(p, transform, &positions[static_cast<size_t>(i) * 3]);
+  }
+  uint32_t polygon_count;
+  if (!c.count(polygon_count, 4)) return false;
+  if (polygon_count == 0) return c.fail("has no faces");
+  std::vector<uint32_t> polygon_start(polygon_count + 1);
+  std::vector<uint32_t> corners;
+  for (uint32_t f = 0; f < polygon_count; ++f) {
+    uint32_t k;
+    if (!c.count(k, 1)) return false;
+    if (k < 3) return c.fail("has a face with fewer than three corners");
+    polygon_start[f] = static_cast<uint32_t>(corners.size());
+    for (uint32_t j = 0; j < k; ++j) {
+      uint32_t index;
+      if (!c.index(index, position_count)) return false;
+      corners.push_back(index);
+    }
+  }
+  polygon_start[polygon_count] = static_cast<uint32_t>(corners.size());
+
+  // Normals, one per polygon corner, as given (and moved with the mesh).
+  std::vector<float> corner_normals;
+  const XObject* normals = find_x_child(mesh, "MeshNormals");
+  if (normals) {
+    ValueCursor n(*normals, error);
+    uint32_t normal_count;
+    if (!n.count(normal_count, 3)) return false;
+    std::vector<float> values(static_cast<size_t>(normal_count) * 3);
+    for (float& v : values) {
+      if (!n.real(v)) return false;
+    }
+    uint32_t normal_faces;
+    if (!n.count(normal_faces, 4)) return false;
+    if (normal_faces != polygon_count) return n.fail("face count differs from the mesh's");
+    float nm[3][3];
+    normal_matrix(transform, nm);
+    corner_normals.resize(corners.size() * 3);
+    for (uint32_t f = 0; f < polygon_count; ++f) {
+      uint32_t k;
+      if (!n.count(k, 1)) return false;
+      if (k != polygon_start[f + 1] - polygon_start[f]) {
+        return n.fail("a face has a different number of corners than in the mesh");
+      }
+      for (uint32_t j = 0; j < k; ++j) {
+        uint32_t index;
+        if (!n.index(index, normal_count)) return false;
+        transform_normal(&values[static_cast<size_t>(index) * 3], nm,
+                         &corner_normals[(polygon_start[f] + j) * size_t{3}]);
+      }
+    }
+  } else {
+    acc.all_had_normals = false;
+  }
+
+  std::vector<float> uvs;
+  if (const XObject* coords = find_x_child(mesh, "MeshTextureCoords")) {
+    ValueCursor t(*coords, error);
+    uint32_t uv_count;
+    if (!t.count(uv_count, 2)) return false;
+    if (uv_count != position_count) return t.fail("count differs from the mesh's vertex count");
+    uvs.resize(static_cast<size_t>(uv_count) * 2);
+    for (float& v : uvs) {
+      if (!t.real(v)) return false;
+    }
+  }
+
+  std::vector<uint32_t> face_material;
+  size_t material_base = acc.materials.size();
+  if (const XObject* list = find_x_child(mesh, "MeshMaterialList")) {
+    if (!read_material_list(file, *list, polygon_count, acc.materials, face_material, error)) {
+      return false;
+    }
+  }
+
+  // One vertex per distinct (position, normal): a position carrying several normals is split.
+  size_t vertex_base = acc.vertices.size();
+  std::vector<std::vector<uint32_t>> by_position(position_count);
+  std::vector<uint32_t> corner_vertex(corners.size());
+  for (size_t k = 0; k < corners.size(); ++k) {
+    uint32_t p = corners[k];
+    const float* normal = normals ? &corner_normals[k * 3] : nullptr;
+    uint32_t found = kNoMaterial;
+    for (uint32_t v : by_position[p]) {
+      const float* vn = acc.vertices[v].normal;
+      if (!normal || (vn[0] == normal[0] && vn[1] == normal[1] && vn[2] == normal[2])) {
+        found = v;
+        break;
+      }
+    }
+    if (found == kNoMaterial) {
+      if (acc.vertices.size() - vertex_base >= kMaxMeshVertices) {
+        return c.fail("has more vertices than 16-bit indices can reach");
+      }
+      MeshVertex vertex{};
+      for (int j = 0; j < 3; ++j) vertex.position[j] = positions[size_t{p} * 3 + j];
+      if (normal) {
+        for (int j = 0; j < 3; ++j) vertex.normal[j] = normal[j];
+      }
+      if (!uvs.empty()) {
+        vertex.uv[0] = uvs[size_t{p} * 2];
+        vertex.uv[1] = uvs[size_t{p} * 2 + 1];
+      }
+      found = static_cast<uint32_t>(acc.vertices.size());
+      acc.vertices.push_back(vertex);
+      by_position[p].push_back(found);
+    }
+    corner_vertex[k] = found;
+  }
+
+  // Fans (first, i, i + 1), in the polygon's own winding.
+  size_t first_triangle = acc.triangles.size();
+  for (uint32_t f = 0; f < polygon_count; ++f) {
+    uint32_t material = face_material.empty()
+                            ? kNoMaterial
+                            : static_cast<uint32_t>(material_base + face_material[f]);
+    uint32_t s = polygon_start[f], e = polygon_start[f + 1];
+    for (uint32_t j = s + 1; j + 1 < e; ++j) {
+      acc.triangles.push_back(Triangle{{corner_vertex[s], corner_vertex[j], corner_vertex[j + 1]},
+                                       material});
+    }
+  }
+
+  if (!normals) {
+    // Each vertex takes its triangles' unit normals (b - a) x (c - a) weighted by the triangle's
+    // angle at that vertex, so that how a polygon was split into a fan does not matter.
+    for (size_t t = first_triangle; t < acc.triangles.size(); ++t) {
+      const uint32_t* v = acc.triangles[t].corner;
+      const float* p[3] = {acc.vertices[v[0]].position, acc.vertices[v[1]].position,
+                           acc.vertices[v[2]].position};
+      float e1[3], e2[3];
+      for (int j = 0; j < 3; ++j) {
+        e1[j] = p[1][j] - p[0][j];
+        e2[j] = p[2][j] - p[0][j];
+      }
+      float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                    e1[0] * e2[1] - e1[1] * e2[0]};
+      normalise(n);
+      for (int k = 0; k < 3; ++k) {
+        const float* a = p[k];
+        const float* b = p[(k + 1) % 3];
+        const float* c = p[(k + 2) % 3];
+        float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        normalise(u);
+        normalise(w);
+        float cosine = std::clamp(u[0] * w[0] + u[1] * w[1] + u[2] * w[2], -1.0f, 1.0f);
+        float angle = std::acos(cosine);
+        for (int j = 0; j < 3; ++j) acc.vertices[v[k]].normal[j] += angle * n[j];
+      }
+    }
+    for (size_t v = vertex_base; v < acc.vertices.size(); ++v) normalise(acc.vertices[v].normal);
+  }
+  ++acc.meshes;
+  return true;
+}
+
+void multiply(const Matrix4& a, const Matrix4& b, Matrix4& out) {
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    }
+  }
+}
+
+bool append_frame(const XFile& file, const XObject& frame, const Matrix4& parent, Accumulator& acc,
+                  std::string& error) {
+  Matrix4 world;
+  std::memcpy(world, parent, sizeof world);
+  if (const XObject* tm = find_x_child(frame, "FrameTransformMatrix")) {
+    ValueCursor c(*tm, error);
+    Matrix4 local;
+    for (auto& row : local) {
+      for (float& v : row) {
+        if (!c.real(v)) return false;
+      }
+    }
+    multiply(local, parent, world);
+  }
+  for (const XObject& child : frame.children) {
+    if (child.is_reference) continue;
+    if (child.type == "Mesh" && !append_mesh(file, child, world, acc, error)) return false;
+    if (child.type == "Frame" && !append_frame(file, child, world, acc, error)) return false;
+  }
+  return true;
+}
+
+// Sorts the triangles by material (stable), numbers the vertices in order of first use (dropping
+// unused ones) and fills the subset table.
+bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
+  out = MeshGeometry();
+  out.had_normals = acc.all_had_normals;
+  out.materials = std::move(acc.materials);
+  bool unassigned = false;
+  for (const Triangle& t : acc.triangles) unassigned |= t.material == kNoMaterial;
+  if (unassigned && !out.materials.empty()) {
+    // Faces of a mesh without materials, merged with meshes that have some, get a plain one.
+    out.materials.push_back(MeshMaterial());
+    for (Triangle& t : acc.triangles) {
+      if (t.material == kNoMaterial) t.material = static_cast<uint32_t>(out.materials.size() - 1);
+    }
+  }
+  size_t material_count = out.materials.size();
+  // Counting sort by material; without materials the triangles keep their order in one group.
+  std::vector<size_t> starts(material_count + 2, 0);
+  auto slot = [&](uint32_t m) { return m == kNoMaterial ? material_count : size_t{m}; };
+  for (const Triangle& t : acc.triangles) ++starts[slot(t.material) + 1];
+  for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<size_t> order(acc.triangles.size());
+  std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+  for (size_t t = 0; t < acc.triangles.size(); ++t) order[fill[slot(acc.triangles[t].material)]++] = t;
+
+  std::vector<uint32_t> renumber(acc.vertices.size(), kNoMaterial);
+  out.indices.reserve(order.size() * 3);
+  out.face_materials.reserve(order.size());
+  for (size_t t : order) {
+    const Triangle& tri = acc.triangles[t];
+    for (uint32_t v : tri.corner) {
+      if (renumber[v] == kNoMaterial) {
+        if (out.vertices.size() >= kMaxMeshVertices) {
+          error = "the model has more vertices than 16-bit indices can reach";
+          out = MeshGeometry();
+          return false;
+        }
+        renumber[v] = static_cast<uint32_t>(out.vertices.size());
+        out.vertices.push_back(acc.vertices[v]);
+      }
+      out.indices.push_back(static_cast<uint16_t>(renumber[v]));
+    }
+    out.face_materials.push_back(tri.material);
+  }
+  out.subsets.resize(material_count);
+  for (size_t m = 0; m < material_count; ++m) {
+    MeshSubset& s = out.subsets[m];
+    s.face_start = static_cast<uint32_t>(starts[m]);
+    s.face_count = static_cast<uint32_t>(starts[m + 1] - starts[m]);
+    if (s.face_count == 0) continue;
+    uint32_t lo = kNoMaterial, hi = 0;
+    for (size_t i = size_t{s.face_start} * 3; i < size_t{s.face_start + s.face_count} * 3; ++i) {
+      lo = std::min<uint32_t>(lo, out.indices[i]);
+      hi = std::max<uint32_t>(hi, out.indices[i]);
+    }
+    s.vertex_start = lo;
+    s.vertex_count = hi - lo + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool build_mesh(const XFile& file, const XObject& mesh, MeshGeometry& out, std::string& error) {
+  Accumulator acc;
+  if (mesh.type != "Mesh") {
+    error = "not a Mesh data object";
+    return false;
+  }
+  if (!append_mesh(file, mesh, kIdentity, acc, error)) {
+    out = MeshGeometry();
+    return false;
+  }
+  return finish(acc, out, error);
+}
+
+bool build_file_mesh(const XFile& file, MeshGeometry& out, std::string& error) {
+  Accumulator acc;
+  for (const XObject& object : file.objects) {
+    bool ok = true;
+    if (object.type == "Mesh") ok = append_mesh(file, object, kIdentity, acc, error);
+    if (object.type == "Frame") ok = append_frame(file, object, kIdentity, acc, error);
+    if (!ok) {
+      out = MeshGeometry();
+      return false;
+    }
+  }
+  if (acc.meshes == 0) {
+    error = "the file holds no mesh";
+    out = MeshGeometry();
+    return false;
+  }
+  return finish(acc, out, error);
+}
