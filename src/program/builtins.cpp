@@ -90,6 +90,15 @@ bool Program::apply_function(int i) {
       c = expr_values[i + 5];
     }
   }
+  // An argument list still being read (its last entry a "," at the top of the stack) waits for
+  // its next value, so that "min a, b" is min(a, b).
+  int wanted = (op == KW_ATAN2 || op == KW_MIN || op == KW_MAX) ? 2
+               : (op == KW_LERP || op == KW_TARGET)             ? 3
+                                                                : 1;
+  if (values < wanted && i + 2 * values == expr_count - 1 &&
+      expr_tokens[expr_count - 1] == KW_COMMA) {
+    return false;
+  }
   int consumed = 2;
   float result = 0.0f;
   switch (op) {

@@ -15,8 +15,8 @@ bool is_separator_token(Token t) { return t == KW_OPEN || t == KW_CLOSE || t == 
 
 // Runtime errors stop the program with an error line, so that a fault never goes on silently.
 void Program::run_error(const char* what) {
-  update_current_line();
-  log("%cError: %s on line %d", kColourError, what, current_line);
+  int line = pc < token_count ? line_of_token(pc) : line_count;
+  log("%cError: %s on line %d", kColourError, what, line);
   stop();
 }
 
