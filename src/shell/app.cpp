@@ -1,6 +1,8 @@
 #include "shell/app.h"
 
 #include "audio/joystick.h"
+#include "audio/sound_manager.h"
+#include "audio/speech.h"
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
@@ -18,6 +20,10 @@ App::App(Platform& p) : platform(p) {
   g_d3d_app = d3d_app.get();
   joystick = std::make_unique<Joystick>();
   g_joystick = joystick.get();
+  sound = std::make_unique<SoundManager>();
+  g_sound = sound.get();
+  speech = std::make_unique<Speech>();
+  g_speech = speech.get();
   scene_proxie = std::make_unique<SceneProxie>();
   g_scene_proxie = scene_proxie.get();
   scene = std::make_unique<Scene>();
@@ -29,6 +35,10 @@ App::~App() {
   g_scene = nullptr;
   scene_proxie.reset();
   g_scene_proxie = nullptr;
+  speech.reset();
+  g_speech = nullptr;
+  sound.reset();
+  g_sound = nullptr;
   joystick.reset();
   g_joystick = nullptr;
   joystick_devices.reset();

@@ -6,6 +6,8 @@
 
 class Platform;
 class D3DApp;
+class SoundManager;
+class Speech;
 class SceneProxie;
 class Scene;
 class Joystick;
@@ -22,6 +24,8 @@ class App {
   Platform& platform;
   std::unique_ptr<D3DApp> d3d_app;
   std::unique_ptr<Joystick> joystick;
+  std::unique_ptr<SoundManager> sound;
+  std::unique_ptr<Speech> speech;
   std::unique_ptr<SceneProxie> scene_proxie;
   std::unique_ptr<Scene> scene;
 
