@@ -65,7 +65,6 @@ class EspeakEngine : public SpeechEngine {
   EspeakEngine(int rate, std::vector<Voice> voices) : rate_(rate), voices_(std::move(voices)) {}
   ~EspeakEngine() override {
     playing_.reset();
-    espeak_Terminate();
     g_engine_open = false;
   }
 
@@ -171,7 +170,9 @@ SpeechEngine* open_speech_engine(const char* language, char* error, int error_si
     std::snprintf(error, static_cast<size_t>(error_size), "Speech is already in use");
     return nullptr;
   }
-  int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+  // espeak-ng is initialised once for the life of the process: terminating it and starting it
+  // again deadlocks in this version of the library.
+  static int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) {
     std::snprintf(error, static_cast<size_t>(error_size), "No speech voices");
     return nullptr;
@@ -193,7 +194,6 @@ SpeechEngine* open_speech_engine(const char* language, char* error, int error_si
   std::vector<Voice> voices;
   for (auto& r : ranked) voices.push_back(std::move(r.second));
   if (voices.empty()) {
-    espeak_Terminate();
     std::snprintf(error, static_cast<size_t>(error_size), "No speech voices");
     return nullptr;
   }
