@@ -1,0 +1,256 @@
+#include "scene/mesh.h"
+
+#include "platform/mesh_builder.h"
+#include "platform/paths.h"
+#include "platform/xfile_reader.h"
+#include "render/d3d_app.h"
+#include "scene/model_file.h"
+#include "scene/object_factories.h"
+#include "scene/ray_triangle.h"
+#include "scene/shared_state.h"
+#include "shell/scene_proxie.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+Result create_mesh(SceneObject* parent, Mesh** out) { return create_object(parent, out); }
+
+Mesh::Mesh() {
+  type_code = OBJ_MESH;
+  set_name("mesh");
+}
+
+Mesh::~Mesh() { Mesh::release(); }
+
+void Mesh::release_model() {
+  // The texture cache takes its handles back once it exists; until then no slot is ever set.
+  delete[] textures;
+  delete[] texture_names;
+  delete[] materials;
+  delete mesh_data;
+  textures = nullptr;
+  texture_names = nullptr;
+  materials = nullptr;
+  mesh_data = nullptr;
+  material_count = 0;
+}
+
+void Mesh::release() {
+  SceneObject::release();
+  release_model();
+}
+
+void Mesh::set_bump_reflect(float bump_amount, float reflect_amount) {
+  SceneObject::set_bump_reflect(bump_amount, reflect_amount);
+  bump = bump_amount;
+  reflect = reflect_amount;
+}
+
+bool Mesh::set_material_kind(const char* part_name) {
+  struct Kind {
+    const char* word;
+    float bump, reflect;
+  };
+  static const Kind kKinds[] = {
+      {"chrome", 0.05f, 0.8f}, {"transp", 0.0f, 0.35f}, {"axis", 0.0f, 0.8f},
+      {"box", 0.2f, 0.0f},     {"wheel", 0.2f, 0.0f},
+  };
+  if (!part_name) return false;
+  for (const Kind& kind : kKinds) {
+    if (std::strstr(part_name, kind.word)) {
+      bump = kind.bump;
+      reflect = kind.reflect;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Mesh::load_file(const char* path) {
+  release_model();  // a second load replaces the model instead of leaking it
+  char lowered[kModelPathChars];
+  char folder[kModelPathChars];
+  if (!model_name_and_folder(path, lowered, sizeof lowered, folder, sizeof folder)) return false;
+  set_name(lowered);
+  XFile file;
+  if (read_model_file(lowered, file) != ModelFileStatus::found) return false;
+  auto* geometry = new (std::nothrow) MeshGeometry();
+  std::string error;
+  if (!geometry || !build_file_mesh(file, *geometry, error)) {
+    model_log("Could not load model %s: %s", lowered, geometry ? error.c_str() : "out of memory");
+    QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
+    delete geometry;
+    return false;
+  }
+  mesh_data = geometry;
+  return finish_load(folder);
+}
+
+bool Mesh::load_from_xof(const XFile& file, const XObject& object, const char* texture_folder) {
+  release_model();
+  auto* geometry = new (std::nothrow) MeshGeometry();
+  std::string error;
+  if (!geometry || !build_mesh(file, object, *geometry, error)) {
+    model_log("Could not load mesh %s: %s", object.name.c_str(),
+              geometry ? error.c_str() : "out of memory");
+    QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
+    delete geometry;
+    return false;
+  }
+  mesh_data = geometry;
+  return finish_load(texture_folder ? texture_folder : ".");
+}
+
+bool Mesh::finish_load(const char* texture_folder) {
+  const MeshGeometry& g = *mesh_data;
+  if (g.materials.empty()) {
+    // Nothing would be drawn; a model without materials is not kept half loaded.
+    model_log("Model %s has no materials", name);
+    release_model();
+    return false;
+  }
+  uint32_t count = static_cast<uint32_t>(g.materials.size());
+  materials = new (std::nothrow) SurfaceMaterial[count];
+  textures = new (std::nothrow) DeviceTexture*[count]();
+  texture_names = new (std::nothrow) char[count][kTextureNameChars]();
+  if (!materials || !textures || !texture_names) {
+    model_log("Out of memory loading %s", name);
+    release_model();
+    return false;
+  }
+  material_count = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    const MeshMaterial& loaded = g.materials[i];
+    SurfaceMaterial& m = materials[i];
+    std::copy(loaded.diffuse, loaded.diffuse + 4, m.diffuse);
+    std::copy(loaded.diffuse, loaded.diffuse + 4, m.ambient);
+    m.diffuse[3] = std::max(m.diffuse[3], 0.01f);
+    std::copy(loaded.specular, loaded.specular + 3, m.specular);
+    std::copy(loaded.emissive, loaded.emissive + 3, m.emissive);
+    m.power = loaded.power;
+    if (loaded.texture_file.empty()) continue;
+    // The texture's data name, as the texture cache builds it: folder, backslash, name, lower
+    // case. A name reaching outside the data folder is refused and the subset drawn untextured.
+    std::string texture = std::string(texture_folder) + "\\" + loaded.texture_file;
+    for (char& c : texture) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (texture.size() >= kTextureNameChars || !is_safe_data_name(texture)) {
+      model_log("Texture name refused in %s: %.120s", name, loaded.texture_file.c_str());
+      continue;
+    }
+    std::memcpy(texture_names[i], texture.c_str(), texture.size() + 1);
+  }
+
+  Vector3 lo = {g.vertices[0].position[0], g.vertices[0].position[1], g.vertices[0].position[2]};
+  Vector3 hi = lo;
+  for (const MeshVertex& v : g.vertices) {
+    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+  }
+  own_min = lo;
+  own_max = hi;
+  bounds_min = lo;
+  bounds_max = hi;
+  own_radius = std::max(vec3_length(lo), vec3_length(hi));
+  radius = own_radius;
+  return true;
+}
+
+bool Mesh::contains_point(float x, float y, float z) {
+  Vector3 w = world_position();
+  if (!(std::fabs(x - w.x) < radius && std::fabs(z - w.z) < radius && std::fabs(y - w.y) < radius)) {
+    return false;
+  }
+  Vector3 p = vec3_transform_coord({x, y, z}, inverse_world_matrix());
+  return own_min.x < p.x && p.x < own_max.x && own_min.y < p.y && p.y < own_max.y &&
+         own_min.z < p.z && p.z < own_max.z;
+}
+
+bool Mesh::hit_point(float x, float y, float z, SceneObject*& result) {
+  if (!enabled || !pickable) return false;
+  // The children first, so a part inside another part is found before its container.
+  if (SceneObject::hit_point(x, y, z, result)) return true;
+  if (mesh_data && contains_point(x, y, z)) {
+    result = this;
+    return true;
+  }
+  return false;
+}
+
+bool Mesh::hit_object(SceneObject* other, SceneObject*& result) {
+  if (!other || !enabled || !pickable) return false;
+  if (SceneObject::hit_object(other, result)) return true;
+  Vector3 p = other->world_position();
+  if (mesh_data && contains_point(p.x, p.y, p.z)) {
+    result = this;
+    return true;
+  }
+  return false;
+}
+
+void Mesh::world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const {
+  const uint16_t* index = &mesh_data->indices[face * 3];
+  auto corner = [&](uint16_t i) {
+    const float* p = mesh_data->vertices[i].position;
+    return vec3_transform_coord({p[0], p[1], p[2]}, world);
+  };
+  a = corner(index[0]);
+  b = corner(index[1]);
+  c = corner(index[2]);
+}
+
+static void set_hit_normal(const Vector3& a, const Vector3& b, const Vector3& c) {
+  Vector3 n = vec3_normalize(vec3_cross(b - a, c - a));
+  float* out = scene_shared_state().hit_normal;
+  out[0] = n.x;
+  out[1] = n.y;
+  out[2] = n.z;
+}
+
+bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
+                    float& distance) {
+  if (enabled && pickable && mesh_data) {
+    Vector3 v = world_position() - origin;
+    // A line that misses the bounding sphere reaches neither the mesh nor its children.
+    if (vec3_length(vec3_cross(v, direction)) > radius) return false;
+    SceneProxie& shared = scene_shared_state();
+    for (size_t f = 0; f < mesh_data->face_count(); ++f) {
+      Vector3 a, b, c;
+      world_triangle(f, a, b, c);
+      float t;
+      if (!intersect_ray_triangle(origin, direction, a, b, c, t)) continue;
+      float d = -t;
+      if (0 < d && d < shared.pick_distance) {
+        shared.pick_distance = d;
+        set_hit_normal(a, b, c);
+        result = this;
+      }
+    }
+  }
+  return SceneObject::ray_pick(direction, origin, result, distance);
+}
+
+void Mesh::probe_height(float x, float z, float& height, SceneObject*& result) {
+  Vector3 w = world_position();
+  if (enabled && pickable && mesh_data && std::fabs(x - w.x) < radius &&
+      std::fabs(z - w.z) < radius) {
+    const Vector3 origin = {x, 0, z};
+    const Vector3 down = {0, -1, 0};
+    for (size_t f = 0; f < mesh_data->face_count(); ++f) {
+      Vector3 a, b, c;
+      world_triangle(f, a, b, c);
+      float t;
+      // t is the world height of the hit; only upward-facing triangles meet a downward ray.
+      if (intersect_ray_triangle(origin, down, a, b, c, t) && t > height) {
+        height = t;
+        set_hit_normal(a, b, c);
+        result = this;
+      }
+    }
+  }
+  SceneObject::probe_height(x, z, height, result);
+}

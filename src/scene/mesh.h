@@ -1,0 +1,73 @@
+#pragma once
+// The scene object that shows one model read from a .x file: its triangles (32-byte vertices,
+// 16-bit indices, faces sorted so that subset i uses material i), materials and texture slots,
+// its own box, the bump and reflect amounts of the shader paths, and the point, ray and height
+// queries on its real triangles in world space.
+
+#include "platform/result_codes.h"
+#include "scene/scene_object.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class DeviceTexture;
+struct MeshGeometry;
+struct XFile;
+struct XObject;
+
+constexpr int kModelPathChars = 120;  // model paths: at most 119 characters
+constexpr int kTextureNameChars = 128;
+
+// A surface as the fixed-function and shader paths draw it: r, g, b, a each.
+struct SurfaceMaterial {
+  float diffuse[4] = {0, 0, 0, 0};
+  float ambient[4] = {0, 0, 0, 0};
+  float specular[4] = {0, 0, 0, 0};
+  float emissive[4] = {0, 0, 0, 0};
+  float power = 0;
+};
+
+class Mesh : public SceneObject {
+ public:
+  Mesh();
+  ~Mesh() override;
+
+  // Loads a model file (a data name such as "Parts\Box_1.x"); the object is named by the
+  // lower-cased path and looks for its textures in the path's folder. A missing file gives false
+  // without a log line; a broken one false with one. A failed load leaves nothing loaded.
+  bool load_file(const char* path);
+  // Loads the Mesh data object of a frame tree; textures are looked for in texture_folder.
+  bool load_from_xof(const XFile& file, const XObject& object, const char* texture_folder);
+  // bump and reflect from the first word of the table that occurs in part_name (case matters).
+  bool set_material_kind(const char* part_name);
+
+  void release() override;
+  void set_bump_reflect(float bump_amount, float reflect_amount) override;
+
+  // True when the world point lies strictly inside the own box, taken back into model space.
+  bool contains_point(float x, float y, float z);
+  bool hit_point(float x, float y, float z, SceneObject*& result) override;
+  bool hit_object(SceneObject* other, SceneObject*& result) override;
+  bool ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
+                float& distance) override;
+  void probe_height(float x, float z, float& height, SceneObject*& result) override;
+
+  MeshGeometry* mesh_data = nullptr;          // null until a load succeeds
+  SurfaceMaterial* materials = nullptr;       // [material_count]
+  DeviceTexture** textures = nullptr;         // [material_count]; null for an untextured subset
+  char (*texture_names)[kTextureNameChars] = nullptr;  // [material_count]; "folder\name", or ""
+  uint32_t material_count = 0;
+  float bump = 0.0f;
+  float reflect = 0.0f;
+
+ protected:
+  // Frees the model, materials and texture slots of this object only (not the children).
+  void release_model();
+
+ private:
+  bool finish_load(const char* texture_folder);
+  // The triangle's world corners.
+  void world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const;
+};
+
+Result create_mesh(SceneObject* parent, Mesh** out);
