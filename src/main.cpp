@@ -8,9 +8,6 @@
 
 #include <cstdio>
 
-static RenderDevice* make_gl_device(Platform& platform, char* error, int error_size) {
-  return create_gl_render_device(platform.native_window(), error, error_size);
-}
 
 int main() {
   SdlPlatform platform;
@@ -19,7 +16,7 @@ int main() {
     return 1;
   }
   App app(platform);
-  app.d3d_app->device_factory = make_gl_device;
+  app.d3d_app->system_factory = create_gl_render_system;
   app.set_joystick_devices(std::unique_ptr<JoystickDevices>(create_sdl_joystick_devices()));
   return run_program(app);
 }

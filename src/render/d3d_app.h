@@ -9,9 +9,26 @@
 
 class Platform;
 class RenderDevice;
+class RenderSystem;
+class DeviceTexture;
+class RenderToSurface;
 
-// Makes the render device for the platform's window; null on failure with the reason in error.
-using RenderDeviceFactory = RenderDevice* (*)(Platform& platform, char* error, int error_size);
+#include "platform/render_device.h"
+
+// Makes the graphics system (the "Direct3D object") for the platform's window; null when there
+// is none.
+using RenderSystemFactory = RenderSystem* (*)(Platform& platform);
+
+// How a cached texture was treated when it was loaded; chosen by marks in model texture names.
+enum TextureKind : int {
+  TEXTURE_OPAQUE = 0,        // R5G6B5
+  TEXTURE_COLOUR_KEY = 1,    // A1R5G5B5, opaque black transparent; mark '_'
+  TEXTURE_WHITE_ALPHA = 2,   // white with alpha = brightness; mark '='
+  TEXTURE_COLOUR_ALPHA = 3,  // colour kept, alpha = min(255, (r + g + b) / 2); mark '#'
+};
+
+constexpr int kTextureSlots = 1024;
+constexpr int kTextureNameSize = 128;
 
 // Which path the object renderers take in the current pass.
 enum ShaderMode : int {
@@ -75,18 +92,83 @@ class D3DApp {
   int cull_mode = 3;  // 3 counter-clockwise (normal), 2 clockwise (mirrored)
 
   int windowed = 1;
+  // The size of the device's back buffer (kept from the present parameters).
   int back_buffer_width = 0;
   int back_buffer_height = 0;
   int use_24bit_depth = 1;
 
-  // Creates the render device through device_factory; false (with the reason logged and kept in
-  // device_error) when it cannot be made.
+  // Device and window. create_device makes the system through system_factory, then the device
+  // (mixed vertex processing, falling back to software); false when either cannot be made
+  // (device_error says why, for the start-up message).
   bool create_device(Platform& platform);
+  void build_present_params();
+  void read_caps();
+  bool reset_device();
+  bool reset_and_restore();
+  void apply_window_style();
+  void centre_window();
+  void show_main_window();
+  void set_default_states(bool normal);
   void release_device();
 
-  RenderDeviceFactory device_factory = nullptr;
+  RenderSystemFactory system_factory = nullptr;
+  // The scene's device objects, released and restored around a reset (set by the shell).
+  void (*invalidate_device_objects)() = nullptr;
+  void (*restore_device_objects)() = nullptr;
+
+  Platform* window = nullptr;  // the main window
+  unsigned adapter = 0;
+  RenderSystem* d3d = nullptr;
   RenderDevice* device = nullptr;
+  uint32_t behaviour_flags = CREATE_MIXED_VERTEXPROCESSING;
+  PresentParams present_params;
+  DeviceCaps caps;
+  DisplayMode display_mode;
   char device_error[256] = {};
+
+  // Capability summary.
+  int max_textures = 0;
+  int max_stages = 0;
+  int max_texture_size = 0;
+  int max_volume_size = 0;
+  int max_clip_planes = 0;
+  int max_active_lights = 0;
+  int vertex_shader_version = 0;
+  int pixel_shader_version = 0;
+  int texture_memory_mb = 0;
+  uint8_t can_a8r8g8b8 = 0;
+  uint8_t can_v8u8 = 0;
+  uint8_t table_fog = 0;
+  uint8_t vertex_fog = 0;
+  uint8_t bump_maps = 0;
+  uint8_t can_shaders = 0;
+  uint8_t volume_textures = 0;
+  uint8_t has_stencil = 0;
+  uint8_t index32 = 0;
+
+  // Texture cache: textures shared by path and kind, with reference counts.
+  // Paths are data names ("graphics\sun.dds"). Every result is null on failure.
+  bool load_texture(const char* path, DeviceTexture** out, int kind, bool cached);
+  // The kind from the marks of name, the lower-cased path "folder\name", then the .jpg and
+  // .dds fallbacks. Returns the kind, or 0 with *out null when no file was found.
+  int load_texture_in(const char* folder, const char* name, DeviceTexture** out, bool cached);
+  bool load_texture_plain(const char* path, DeviceTexture** out);
+  // A cube texture from a DDS cube map (or one picture on all six faces).
+  bool load_cube_texture(const char* path, DeviceTexture** out);
+  // Gives a texture back; the holder is cleared. True when the texture itself was released.
+  bool release_texture(DeviceTexture*& holder);
+  bool create_texture(DeviceTexture** out, int width, int height, bool fill, uint32_t value);
+  bool create_render_texture(DeviceTexture*& holder, int width, int height, PixelFormat format);
+  bool create_render_to_surface(RenderToSurface*& holder, int width, int height,
+                                PixelFormat format);
+  bool load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, bool direct);
+  // Releases every cached texture whatever its count, and empties the table.
+  void release_all_textures();
+
+  int texture_refs[kTextureSlots] = {};
+  int texture_kinds[kTextureSlots] = {};
+  char texture_names[kTextureSlots][kTextureNameSize] = {};
+  DeviceTexture* textures[kTextureSlots] = {};
 
   // Whether the log was already written (it is written once, at exit).
   bool log_written = false;

@@ -114,6 +114,7 @@ int run_program(App& app) {
     return 1;
   }
   platform.show_window();
+  d3d.show_main_window();
 
   int exit_code = 0;
   for (;;) {

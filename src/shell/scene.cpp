@@ -65,8 +65,7 @@ void Scene::render() {
       if (platform_) platform_->sleep_ms(g_d3d_app->sleep_time);
       return;
     case DeviceState::needs_reset:
-      if (device->reset(g_d3d_app->back_buffer_width, g_d3d_app->back_buffer_height) != RESULT_OK) {
-        g_d3d_app->log("The device could not be reset");
+      if (!g_d3d_app->reset_and_restore()) {
         if (platform_) {
           Event quit;
           quit.kind = EventKind::quit;
@@ -94,9 +93,7 @@ void Scene::on_message(const Event& event) {
 
 bool Scene::on_resize() {
   if (!g_d3d_app->windowed || !g_d3d_app->device) return false;
-  if (platform_) platform_->client_size(g_d3d_app->back_buffer_width, g_d3d_app->back_buffer_height);
-  return g_d3d_app->device->reset(g_d3d_app->back_buffer_width, g_d3d_app->back_buffer_height) ==
-         RESULT_OK;
+  return g_d3d_app->reset_device();
 }
 
 void Scene::commit_sound() {}

@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "platform/headless_platform.h"
+#include "platform/null_render_device.h"
 #include "platform/render_device.h"
 #include "render/d3d_app.h"
 #include "shell/scene.h"
@@ -20,20 +21,27 @@ int g_resets_at_release = 0;
 
 // The program releases its device at shutdown; keep what the test reads after that.
 struct RecordingDevice : NullRenderDevice {
+  using NullRenderDevice::NullRenderDevice;
   ~RecordingDevice() override {
     g_resets_at_release = resets;
     if (g_device == this) g_device = nullptr;
   }
 };
 
-RenderDevice* make_null_device(Platform&, char*, int) {
-  g_device = new RecordingDevice;
-  return g_device;
-}
+struct RecordingSystem : NullRenderSystem {
+  RenderDevice* create_device(const PresentParams& params, uint32_t, Result& result) override {
+    result = RESULT_OK;
+    g_device = new RecordingDevice(params);
+    return g_device;
+  }
+};
 
-RenderDevice* refuse_device(Platform&, char* error, int size) {
-  std::snprintf(error, static_cast<size_t>(size), "no graphics adapter");
-  return nullptr;
+RenderSystem* make_null_system(Platform&) { return new RecordingSystem; }
+
+RenderSystem* refuse_system(Platform&) {
+  auto* system = new NullRenderSystem;
+  system->refused_behaviour = 0xFFFFFFFFu;
+  return system;
 }
 
 Event make(EventKind kind, int width = 0, int height = 0) {
@@ -51,7 +59,7 @@ struct MainLoopFixture : ::testing::Test {
 
   void SetUp() override {
     app = std::make_unique<App>(platform);
-    app->d3d_app->device_factory = make_null_device;
+    app->d3d_app->system_factory = make_null_system;
   }
   void TearDown() override {
     app.reset();
@@ -140,13 +148,14 @@ TEST_F(MainLoopFixture, AltTwicePausesThenRestores) {
 }
 
 TEST_F(MainLoopFixture, AFailedDeviceEndsStartUpWithANonZeroCode) {
-  app->d3d_app->device_factory = refuse_device;
+  app->d3d_app->system_factory = refuse_system;
   testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("no graphics adapter"), std::string::npos);
+  EXPECT_NE(err.find("Cannot create the render device"), std::string::npos);
   EXPECT_EQ(app->scene->frames_drawn, 0);
-  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("no graphics adapter"), std::string::npos);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("Cannot create the render device"),
+            std::string::npos);
 }
 
 TEST_F(MainLoopFixture, ALostDeviceDrawsNothingAndAFailedResetQuits) {
