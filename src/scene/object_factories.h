@@ -7,7 +7,7 @@
 // each kind defines its factory beside its class with it, for example
 //   Result create_mesh(SceneObject* parent, Mesh** out) { return create_object(parent, out); }
 // (create_mesh, create_hier, create_light, create_land, create_anim, create_smoke,
-// create_sprinkle). The plain node and the named group are here.
+// create_sprinkle, create_robot). The plain node and the named group are here.
 
 #include "platform/result_codes.h"
 #include "scene/scene_object.h"

@@ -1,0 +1,40 @@
+#pragma once
+// One component of a robot: the parts read from components\<name>.cfg with their physics
+// objects, and the joints made between them. Part and joint numbers in the file are rows of the
+// two tables here; physics indices (-1 for none) are those of the one PhysicsWorld.
+
+#include "robot/robot_tables.h"
+
+class Robot;
+class SceneObject;
+
+constexpr int kComponentRows = 256;
+constexpr int kAssemblyNameChars = 256;
+
+class Component {
+ public:
+  Component() = default;
+  ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  // Reads components\<name>.cfg into this component, which robot already holds as its newest
+  // component, and fills the robot's tables. A missing file leaves the component empty; bad
+  // lines are logged and skipped.
+  void load(Robot* robot, const char* name, float dx, float dy, float dz);
+  // Detaches, releases and deletes every part; physics objects and joints are the world's.
+  void release_parts();
+  // Registers the meshes of a loaded frame tree as parts, depth first.
+  void add_hierarchy_parts(SceneObject* node);
+
+  char name[kRowNameChars] = {};
+  Robot* robot = nullptr;  // not owned
+  float offset[3] = {};
+  int part_count = 0;
+  int part_body[kComponentRows] = {};
+  SceneObject* parts[kComponentRows] = {};  // owned
+  int joint_count = 0;
+  int joint_index[kComponentRows] = {};
+  char assembly[kAssemblyNameChars] = {};
+  float origin[3] = {};
+};

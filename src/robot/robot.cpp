@@ -1,0 +1,200 @@
+#include "robot/robot.h"
+
+#include "program/program.h"
+#include "render/d3d_app.h"
+#include "robot/component.h"
+#include "scene/object_factories.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+bool copy_row_name(char (&row)[kRowNameChars], const char* text) {
+  if (!text) text = "";
+  size_t n = strnlen(text, kRowNameChars);
+  bool fits = n < static_cast<size_t>(kRowNameChars);
+  if (!fits) n = kRowNameChars - 1;
+  std::memcpy(row, text, n);
+  row[n] = '\0';
+  return fits;
+}
+
+namespace {
+
+// Logs a name that had to be cut to fit its row.
+void copy_row_name_logged(char (&row)[kRowNameChars], const char* text, const char* table) {
+  if (!copy_row_name(row, text) && g_d3d_app)
+    g_d3d_app->log("Robot: %s name cut to %d characters: %.60s", table, kRowNameChars - 1, text);
+}
+
+bool table_has_room(int count, const char* table, const char* name) {
+  if (count < kRobotRows) return true;
+  if (g_d3d_app) g_d3d_app->log("Robot: %s table full (%d rows), %s skipped", table, kRobotRows, name);
+  return false;
+}
+
+}  // namespace
+
+Robot::Robot() {
+  type_code = OBJ_ROBOT;
+  set_name("Robot");
+  make_program();
+  if (create_group_object(this, &view, "view")) {
+    view->in_bounds = false;
+    view->owner = this;
+    view->set_position(0.0f, 2.0f, -1.0f);
+    view->own_min = {-0.1f, -0.1f, -0.1f};
+    view->own_max = {0.1f, 0.1f, 0.1f};
+  }
+}
+
+Robot::~Robot() { Robot::release(); }
+
+void Robot::make_program() {
+  program = new (std::nothrow) Program();
+  if (!program) {
+    if (g_d3d_app) g_d3d_app->log("Robot: no memory for a program");
+    return;
+  }
+  program->allocate_buffers();
+  program->robot = this;
+}
+
+void Robot::release() {
+  clear_tables();
+  delete program;
+  program = nullptr;
+}
+
+void Robot::release_sounds() {
+  // Buffers come from the sound manager, which is not part of this build yet; rows hold none.
+  for (int i = 0; i < sound_count && i < kRobotRows; ++i) sounds.buffer[i] = nullptr;
+}
+
+void Robot::clear_tables() {
+  for (int i = 0; i < component_count; ++i) {
+    if (components[i]) components[i]->release_parts();
+    delete components[i];
+    components[i] = nullptr;
+  }
+  component_count = 0;
+
+  input_count = 0;
+  std::memset(inputs.name, 0, sizeof inputs.name);
+  std::memset(inputs.joint, 0, sizeof inputs.joint);
+  std::memset(inputs.body1, 0, sizeof inputs.body1);
+  std::memset(inputs.body2, 0, sizeof inputs.body2);
+  std::memset(inputs.kind, 0, sizeof inputs.kind);
+  std::memset(inputs.min, 0, sizeof inputs.min);
+  std::memset(inputs.max, 0, sizeof inputs.max);
+  std::memset(inputs.value, 0, sizeof inputs.value);
+  std::memset(inputs.smoothed, 0, sizeof inputs.smoothed);
+
+  output_count = 0;
+  std::memset(outputs.name, 0, sizeof outputs.name);
+  std::memset(outputs.kind, 0, sizeof outputs.kind);
+  std::memset(outputs.part, 0, sizeof outputs.part);
+  std::memset(outputs.magnet_object, 0, sizeof outputs.magnet_object);
+  std::memset(outputs.magnet_joint, 0, sizeof outputs.magnet_joint);
+  std::memset(outputs.body, 0, sizeof outputs.body);
+  std::memset(outputs.value, 0, sizeof outputs.value);
+  std::memset(outputs.laser_distance, 0, sizeof outputs.laser_distance);
+  std::memset(outputs.world_velocity, 0, sizeof outputs.world_velocity);
+  std::memset(outputs.world_spin, 0, sizeof outputs.world_spin);
+  std::memset(outputs.local_velocity, 0, sizeof outputs.local_velocity);
+  std::memset(outputs.local_spin, 0, sizeof outputs.local_spin);
+
+  light_count = 0;
+  std::memset(lights.name, 0, sizeof lights.name);
+  std::memset(lights.position_size, 0, sizeof lights.position_size);
+  std::memset(lights.color, 0, sizeof lights.color);
+  std::memset(lights.value, 0, sizeof lights.value);
+
+  release_sounds();
+  sound_count = 0;
+  component_sound_count = 0;
+  std::memset(sounds.name, 0, sizeof sounds.name);
+  std::memset(sounds.value, 0, sizeof sounds.value);
+  std::memset(sounds.buffer, 0, sizeof sounds.buffer);
+
+  actuator_count = 0;
+  actuators = {};
+  wing_count = 0;
+  wings = {};
+  path_count = 0;
+  path_next_time = 0;
+  std::memset(path, 0, sizeof path);
+
+  // The base release deletes the owned children (dummies, animated parts); the view stays.
+  SceneObject* kept = view;
+  if (kept) kept->detach_from_parent();
+  SceneObject::release();
+  if (kept) add_child(kept);
+}
+
+int Robot::add_input(const char* row_name, int joint, InputKind kind, float min, float max) {
+  if (!table_has_room(input_count, "input", row_name)) return -1;
+  int row = input_count++;
+  copy_row_name_logged(inputs.name[row], row_name, "input");
+  inputs.joint[row] = joint;
+  inputs.body1[row] = -1;
+  inputs.body2[row] = -1;
+  inputs.kind[row] = kind;
+  inputs.min[row] = min;
+  inputs.max[row] = max;
+  inputs.value[row] = 0.0f;
+  inputs.smoothed[row] = 0.0f;
+  return row;
+}
+
+int Robot::add_output(const char* row_name, OutputKind kind, SceneObject* part, int body) {
+  if (!table_has_room(output_count, "output", row_name)) return -1;
+  int row = output_count++;
+  copy_row_name_logged(outputs.name[row], row_name, "output");
+  outputs.kind[row] = kind;
+  outputs.part[row] = part;
+  outputs.body[row] = body;
+  outputs.magnet_object[row] = nullptr;
+  outputs.magnet_joint[row] = -1;
+  outputs.value[row] = 0.0f;
+  return row;
+}
+
+int Robot::add_light(const char* row_name, const float position[3], float size, uint32_t color) {
+  if (!table_has_room(light_count, "light", row_name)) return -1;
+  int row = light_count++;
+  copy_row_name_logged(lights.name[row], row_name, "light");
+  for (int k = 0; k < 3; ++k) lights.position_size[row][k] = position[k];
+  lights.position_size[row][3] = size;
+  lights.color[row] = color;
+  lights.value[row] = 0.0f;
+  return row;
+}
+
+int Robot::add_actuator(ActuatorKind kind, int body, int input, float scale, SceneObject* part) {
+  if (!table_has_room(actuator_count, "actuator", part ? part->name : "")) return -1;
+  int row = actuator_count++;
+  actuators.kind[row] = kind;
+  actuators.body[row] = body;
+  actuators.input[row] = input;
+  actuators.scale[row] = scale;
+  actuators.part[row] = part;
+  return row;
+}
+
+int Robot::add_wing(int body, float area, SceneObject* part) {
+  if (!table_has_room(wing_count, "wing", part ? part->name : "")) return -1;
+  int row = wing_count++;
+  wings.body[row] = body;
+  wings.area[row] = area;
+  wings.part[row] = part;
+  return row;
+}
+
+bool Robot::load_sound(int row, float range, const char* sound_name) {
+  if (row < 0 || row >= kRobotRows) return false;
+  sounds.buffer[row] = nullptr;
+  // The name binds the row to its program variable, with or without a sound device.
+  copy_row_name_logged(sounds.name[row], sound_name, "sound");
+  return false;
+}

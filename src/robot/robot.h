@@ -1,0 +1,117 @@
+#pragma once
+// A robot of the world: its components (parts with physics bodies, dummies, joints), its input,
+// output, light, sound, actuator and wing tables, the program that drives it and its per-robot
+// state. While the simulation runs its body parts hang below the scene's "objects" group so that
+// the physics world moves them one by one; dummies and animated parts stay its children.
+
+#include "robot/robot_tables.h"
+#include "scene/object_factories.h"
+#include "scene/scene_object.h"
+
+#include <cstdint>
+
+class Component;
+class Program;
+class Smoke;
+
+constexpr int kMaxComponents = 256;
+constexpr int kRobotFileNameChars = 120;
+constexpr int kPathPoints = 1024;
+constexpr float kNoHitDistance = 1024.0f;
+
+class Robot : public SceneObject {
+ public:
+  Robot();
+  ~Robot() override;
+
+  // Clears the tables and deletes the program.
+  void release() override;
+
+  // Empties every table and deletes the components with their parts; the variable columns of
+  // inputs and outputs and the view node stay.
+  void clear_tables();
+
+  // Building (robot_build.cpp).
+  // Rebuilds the robot from a robot file (a name containing ".cfg", in robots\) or a single
+  // component (in components\): fresh program, components, tables, mass, placement, binding.
+  void load(const char* name);
+  void build();
+  // Appends components\<name>.cfg at that offset; returns the new component count.
+  int add_component(const char* name, float dx, float dy, float dz);
+  void compute_mass();
+  // (Re)loads sound row row from sounds\<name>.wav; the name is kept even without a device.
+  bool load_sound(int row, float range, const char* name);
+  // The robot's frame := its first part's pose (axes normalised).
+  void follow_root_body();
+  void push_part_poses();
+
+  // Rows, added by component loading and building. Each returns the row or -1 when the table
+  // is full (logged).
+  int add_input(const char* row_name, int joint, InputKind kind, float min, float max);
+  int add_output(const char* row_name, OutputKind kind, SceneObject* part, int body);
+  int add_light(const char* row_name, const float position[3], float size, uint32_t color);
+  int add_actuator(ActuatorKind kind, int body, int input, float scale, SceneObject* part);
+  int add_wing(int body, float area, SceneObject* part);
+
+  // Program binding and sensors (robot_binding.cpp, robot_sensors.cpp).
+  void bind_variables();
+  void update_sensors();
+  void read_program_outputs();
+  void set_input(int row, float value);
+  void set_by_variable(int variable, float value);
+  float get_input_normalised(int row) const;
+  void set_input_normalised(int row, float v);
+  void set_parts_pickable(bool flag);
+  void update_distance_sensor(int row);
+  void update_velocity_sensor(int row);
+  int count_contacts() const;
+
+  Program* program = nullptr;  // owned
+  char file_name[kRobotFileNameChars] = "new_robot.cfg";
+  char program_name[kRobotFileNameChars] = "new_program.txt";
+  uint8_t running = 0;
+  uint8_t single_step = 0;
+  uint8_t reload_program = 0;
+  uint8_t listing_changed = 0;
+  uint8_t axes_changed = 0;
+  uint8_t values_changed = 0;
+  float total_mass = 1.0f;
+  float force_limit = 50.0f;
+  float anim_rate = 2.0f;
+  int input_count = 0;
+  RobotInputTable inputs = {};
+  int output_count = 0;
+  RobotOutputTable outputs = {};
+  int light_count = 0;
+  RobotLightTable lights = {};
+  int sound_count = 0;
+  int component_sound_count = 0;
+  RobotSoundTable sounds = {};
+  int component_count = 0;
+  Component* components[kMaxComponents] = {};  // owned
+  SceneObject* view = nullptr;                 // child named "view", owned
+  int component_joint[kMaxComponents] = {};
+  int highlighted_input = -1;
+  int axes_refresh_time = 0;
+  int path_count = 0;
+  int path_next_time = 0;
+  float path[kPathPoints][3] = {};
+  SceneObject* laser_target = nullptr;
+  Smoke* laser_spark = nullptr;
+  float laser_spark_position[3] = {};
+  int laser_start_time = 0;
+  float damage = 0.0f;
+  int actuator_count = 0;
+  ActuatorTable actuators = {};
+  int wing_count = 0;
+  WingTable wings = {};
+
+ private:
+  // A new program with its buffers, pointing back at this robot.
+  void make_program();
+  void release_sounds();
+};
+
+// The factory of every kind (object_factories.h): allocate, attach to parent when given, mark
+// owned; E_FAIL with *out null when it could not be made.
+inline Result create_robot(SceneObject* parent, Robot** out) { return create_object(parent, out); }
