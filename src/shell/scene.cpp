@@ -3,14 +3,16 @@
 #include "audio/joystick.h"
 #include "platform/render_device.h"
 #include "render/d3d_app.h"
+#include "scene/object_factories.h"
 #include "shell/scene_proxie.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 Scene* g_scene = nullptr;
 
-Scene::Scene() = default;
+Scene::Scene() { world_root.set_name("world"); }
 
 Scene::~Scene() {
   // The entry point returns without the loop's shutdown when start-up failed.
@@ -36,6 +38,7 @@ bool Scene::startup(Platform& platform) {
 void Scene::shutdown() {
   if (!started_) return;
   started_ = false;
+  clear(true);
   g_joystick->release();
   g_d3d_app->release_device();
 }
@@ -48,12 +51,14 @@ void Scene::tick() {
   }
   g_joystick->poll(view_pitch, view_yaw);
   g_scene_proxie->update_frame_timer();
+  camera.frame_move(view_pitch, view_yaw);
   for (int i = 0; static_cast<float>(i) < g_scene_proxie->sim_rate; ++i) step();
   commit_sound();
 }
 
 void Scene::step() {
   if (g_d3d_app->paused) return;
+  world_root.update();
   ++steps_run;
 }
 
@@ -89,6 +94,9 @@ void Scene::on_message(const Event& event) {
   // Window focus stands in for acquiring the controllers.
   if (event.kind == EventKind::activated) g_joystick->acquire(true);
   if (event.kind == EventKind::deactivated) g_joystick->acquire(false);
+  if (g_d3d_app->start_screen) return;
+  // A text box or list that has the keyboard keeps the camera keys.
+  if (!g_scene_proxie->gui_edit_focus && !g_scene_proxie->gui_list_focus) camera.on_input(event);
 }
 
 bool Scene::on_resize() {
@@ -99,3 +107,107 @@ bool Scene::on_resize() {
 void Scene::commit_sound() {}
 
 void Scene::stop_sounds() {}
+
+bool Scene::populate() {
+  // The ground joins here once it exists.
+  SceneProxie& shared = *g_scene_proxie;
+  if (!create_group_object(&world_root, &objects, "objects")) {
+    g_d3d_app->log("scene: could not create the objects group");
+    return false;
+  }
+  objects->radius = 1e6f;  // never culled
+  shared.objects = objects;
+  // The birds join here once they exist (num_birds of them under "objects").
+  camera.set_position(10.0f, 10.0f, -10.0f);
+  // The physics world is created here once it exists.
+  return true;
+}
+
+void Scene::clear(bool end_script) {
+  (void)end_script;  // the tutorial script ends here once scripts exist
+  set_camera_mode(1);
+  world_root.release();
+  sun = nullptr;
+  land = nullptr;
+  objects = nullptr;
+  selected_robot = nullptr;
+  robot_count = 0;
+  for (Robot*& robot : robots) robot = nullptr;
+  SceneProxie& shared = *g_scene_proxie;
+  shared.objects = nullptr;
+  shared.sun_light = nullptr;
+  // The editor's selection pointed into the world that is gone.
+  shared.selection_count = 0;
+  for (SceneObject*& selected : shared.selection) selected = nullptr;
+  shared.current_object = nullptr;
+  shared.origin_offset[0] = shared.origin_offset[1] = shared.origin_offset[2] = 0.0f;
+}
+
+void Scene::shift_origin(float dx, float dy, float dz) {
+  // A mounted camera moves with its robot.
+  if (!camera.parent) camera.move_by(dx, dy, dz);
+  if (land) land->move_by(dx, dy, dz);
+  if (objects) objects->move_children_by(dx, dy, dz);
+  world_root.shift_origin(dx, dy, dz);
+}
+
+void Scene::invalidate_device_objects() {
+  // The shared render targets are released here once they exist.
+}
+
+void Scene::restore_device_objects() {
+  // The shared render targets, the GUI's scaling and the tutorial script's restart join here.
+}
+
+// The selected robot's child node "view"; none until robots exist.
+static SceneObject* selected_view_node() { return nullptr; }
+
+void Scene::set_camera_mode(int mode) {
+  SceneObject* view_node = selected_view_node();
+  if (mode == 0) chase_camera(view_node);
+  else if (mode == 1) free_camera(view_node);
+  else if (mode == 2) mount_camera(view_node);
+  camera_mode = mode;
+}
+
+// Takes the camera off its parent, keeping where it stands in the world.
+static void detach_keeping_position(Camera& camera) {
+  Vector3 p = camera.world_position();
+  camera.detach_from_parent();
+  camera.set_position(p.x, p.y, p.z);
+}
+
+void Scene::chase_camera(SceneObject* view_node) {
+  if (!view_node) return;
+  detach_keeping_position(camera);
+  camera.target = view_node;
+  view_pitch = camera.pitch = 0.5f;
+  view_yaw = camera.yaw = -0.5f;
+  view_node->show_bounds = true;
+  g_scene_proxie->set_status("Camera is chasing");
+}
+
+void Scene::free_camera(SceneObject* view_node) {
+  if (!camera.parent && !camera.target) return;
+  detach_keeping_position(camera);
+  camera.target = nullptr;
+  if (view_node) {
+    camera.look_at(*view_node);
+    Vector3 f = matrix_row(camera.world, 2);
+    view_pitch = camera.pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
+    view_yaw = camera.yaw = -std::atan2(f.x, f.z);
+    view_node->show_bounds = false;
+  }
+  g_scene_proxie->set_status("Camera is free");
+}
+
+void Scene::mount_camera(SceneObject* view_node) {
+  if (!view_node) return;
+  if (!view_node->add_child(&camera)) return;
+  camera.target = nullptr;
+  camera.reset_transform();
+  view_pitch = camera.pitch = 0.0f;
+  view_yaw = camera.yaw = 0.0f;
+  view_node->show_bounds = false;
+  g_scene_proxie->set_status("Camera is mounted");
+}

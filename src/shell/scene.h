@@ -3,6 +3,13 @@
 // simulation step.
 
 #include "platform/platform.h"
+#include "scene/camera.h"
+#include "scene/scene_object.h"
+
+class Light;
+class Robot;
+
+constexpr int kMaxRobots = 12;
 
 class Scene {
  public:
@@ -31,6 +38,35 @@ class Scene {
   void commit_sound();
   // Silences the interface sounds and every object's sounds.
   void stop_sounds();
+
+  // Builds a fresh world: ground, sun, "objects", birds, camera position, physics world.
+  // Returns whether the physics world was made.
+  bool populate();
+  // Empties the world; end_script also ends a running tutorial script.
+  void clear(bool end_script);
+  // Moves the world by (dx, dy, dz): the free camera, the ground and every child of "objects",
+  // then tells the whole tree (particle effects move their particles).
+  void shift_origin(float dx, float dy, float dz);
+  // Around a device reset.
+  void invalidate_device_objects();
+  void restore_device_objects();
+
+  // 0 chase, 1 free, 2 mounted on the selected robot's view node; any other value is stored.
+  void set_camera_mode(int mode);
+  // The camera modes on a given view node (set_camera_mode passes the selected robot's).
+  void chase_camera(SceneObject* view_node);
+  void free_camera(SceneObject* view_node);
+  void mount_camera(SceneObject* view_node);
+
+  Camera camera;
+  SceneObject world_root;
+  Light* sun = nullptr;
+  SceneObject* land = nullptr;  // the ground; a Land once the ground exists
+  SceneObject* objects = nullptr;
+  Robot* selected_robot = nullptr;
+  int robot_count = 0;
+  Robot* robots[kMaxRobots] = {};
+  int tab_start = 0;
 
   // The two view angles; the joystick's hat turns them.
   float view_pitch = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "render/d3d_app.h"
+#include "shell/scene.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -63,4 +64,25 @@ bool SceneProxie::pixel_to_ndc(float& out_x, float& out_y, float x, float y) con
   out_x = 2.0f * x / static_cast<float>(w) - 1.0f;
   out_y = -(2.0f * y / static_cast<float>(h) - 1.0f);
   return true;
+}
+
+void SceneProxie::shift_origin(float dx, float dy, float dz) {
+  origin_offset[0] += dx;
+  origin_offset[1] += dy;
+  origin_offset[2] += dz;
+  if (g_scene) g_scene->shift_origin(-dx, -dy, -dz);
+}
+
+void SceneProxie::unpublish_camera() {
+  camera_zoom = &no_camera_zoom;
+  camera_fov = &no_camera_fov;
+  camera_pitch = &no_camera_angle;
+  camera_yaw = &no_camera_angle;
+  camera_view = &identity;
+  camera_projection = &identity;
+  camera_world = &identity;
+  camera_world_rotation = &identity;
+  camera_pitch_matrix = &identity;
+  camera_heading_matrix = &identity;
+  camera_billboard = &identity;
 }

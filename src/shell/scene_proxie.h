@@ -9,6 +9,7 @@
 
 class SceneObject;
 class Window;
+struct DeviceLight;
 
 constexpr int kLogLines = 1024;
 constexpr int kLogLineChars = 128;
@@ -34,6 +35,14 @@ class SceneProxie {
   void update_frame_timer();
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
+
+  // The camera crossed into another cell: origin_offset grows by (dx, dy, dz) and the world
+  // moves by the opposite (Scene::shift_origin), so absolute positions stay where they were.
+  void shift_origin(float dx, float dy, float dz);
+  // Autosaves and goes back to the start screen.
+  void leave_simulation();
+  // Points the camera fields back at the stand-ins (the camera is going away).
+  void unpublish_camera();
 
   // Text and log.
   char status_text[kStatusChars] = {};
@@ -67,10 +76,23 @@ class SceneProxie {
 
   // Identity, used to reset world transforms.
   Matrix identity = matrix_identity();
-  // The camera's matrices, published by the camera; identity until there is one.
+  // The camera's fields, published by the camera; stand-ins until there is one.
+  float no_camera_zoom = 1.0f;
+  float no_camera_fov = 0.785398f;
+  float no_camera_angle = 0.0f;
+  float* camera_zoom = &no_camera_zoom;  // the camera's aspect
+  float* camera_fov = &no_camera_fov;
+  float* camera_pitch = &no_camera_angle;
+  float* camera_yaw = &no_camera_angle;
   const Matrix* camera_view = &identity;
   const Matrix* camera_projection = &identity;
   const Matrix* camera_world = &identity;
+  const Matrix* camera_world_rotation = &identity;
+  const Matrix* camera_pitch_matrix = &identity;
+  const Matrix* camera_heading_matrix = &identity;
+  const Matrix* camera_billboard = &identity;
+  // The sun's device light record; null when there is no world.
+  DeviceLight* sun_light = nullptr;
 
   int num_birds = 10;
   char skybox[40] = "[NULL]";

@@ -1,0 +1,207 @@
+#include "shell/scene.h"
+
+#include "platform/headless_platform.h"
+#include "platform/render_device.h"
+#include "render/d3d_app.h"
+#include "scene/object_factories.h"
+#include "shell/app.h"
+#include "shell/scene_proxie.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+RenderDevice* make_null_device(Platform&, char*, int) { return new NullRenderDevice; }
+
+RenderDevice* refuse_device(Platform&, char* error, int size) {
+  std::snprintf(error, static_cast<size_t>(size), "no graphics adapter");
+  return nullptr;
+}
+
+void expect_near(const Vector3& got, const Vector3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f);
+  EXPECT_NEAR(got.y, want.y, 1e-4f);
+  EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+struct SceneTest : ::testing::Test {
+  TempDataFolder data;
+  HeadlessPlatform platform;
+  std::unique_ptr<App> app;
+
+  void SetUp() override {
+    app = std::make_unique<App>(platform);
+    app->d3d_app->device_factory = make_null_device;
+  }
+  void TearDown() override { app.reset(); }
+
+  Scene& scene() { return *app->scene; }
+  SceneProxie& proxie() { return *app->scene_proxie; }
+  Vector3 offset() { return {proxie().origin_offset[0], proxie().origin_offset[1], proxie().origin_offset[2]}; }
+  // The message log, oldest first.
+  std::vector<std::string> log_lines() {
+    std::vector<std::string> lines;
+    for (int i = std::min(proxie().log_count, kLogLines) - 1; i >= 0; --i) lines.emplace_back(proxie().log_lines[i]);
+    return lines;
+  }
+  SceneObject* add_object(float x, float y, float z) {
+    SceneObject* node = nullptr;
+    EXPECT_EQ(create_node(scene().objects, &node), RESULT_OK);
+    node->set_position(x, y, z);
+    return node;
+  }
+};
+
+TEST_F(SceneTest, StartupShowsEachStepInOrder) {
+  ASSERT_TRUE(scene().startup(platform));
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device", "Loading Sounds", "Loading Textures"}));
+  EXPECT_NE(app->d3d_app->device, nullptr);
+  EXPECT_EQ(scene().objects, nullptr);  // no world until populate
+  scene().shutdown();
+  EXPECT_EQ(app->d3d_app->device, nullptr);
+}
+
+TEST_F(SceneTest, FailedDeviceStopsStartupAndLeavesTheSettingsFileAlone) {
+  const std::string settings = "[normal_fov]\r\n0.5\r\n";
+  data.write("qvn.ini", settings);
+  app->d3d_app->device_factory = refuse_device;
+  EXPECT_FALSE(scene().startup(platform));
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device"}));
+  app.reset();  // the destructor finds no device and shuts nothing down
+  ASSERT_TRUE(data.exists("qvn.ini"));
+  EXPECT_EQ(data.read("qvn.ini"), settings);
+}
+
+TEST_F(SceneTest, PopulateBuildsTheObjectsGroupAndPlacesTheCamera) {
+  ASSERT_TRUE(scene().startup(platform));
+  scene().populate();
+  ASSERT_NE(scene().objects, nullptr);
+  EXPECT_STREQ(scene().objects->name, "objects");
+  EXPECT_EQ(scene().objects->parent, &scene().world_root);
+  EXPECT_EQ(scene().objects->radius, 1e6f);
+  EXPECT_EQ(proxie().objects, scene().objects);
+  expect_near(scene().camera.world_position(), {10, 10, -10});
+}
+
+TEST_F(SceneTest, ClearLeavesNoWorldAFreeCameraAndNoOffset) {
+  ASSERT_TRUE(scene().startup(platform));
+  scene().populate();
+  SceneObject* view = add_object(3, 4, 5);
+  scene().mount_camera(view);
+  ASSERT_EQ(scene().camera.parent, view);
+  proxie().origin_offset[0] = 300.0f;
+  proxie().origin_offset[1] = -100.0f;
+  proxie().selection[0] = view;
+  proxie().selection_count = 1;
+  proxie().current_object = view;
+  scene().robot_count = 3;
+
+  scene().clear(true);
+  EXPECT_EQ(scene().objects, nullptr);
+  EXPECT_EQ(scene().sun, nullptr);
+  EXPECT_EQ(scene().land, nullptr);
+  EXPECT_EQ(scene().selected_robot, nullptr);
+  EXPECT_EQ(scene().robot_count, 0);
+  for (Robot* robot : scene().robots) EXPECT_EQ(robot, nullptr);
+  EXPECT_EQ(scene().world_root.child_count, 0);
+  EXPECT_EQ(scene().camera.parent, nullptr);
+  EXPECT_EQ(scene().camera.target, nullptr);
+  EXPECT_EQ(scene().camera_mode, 1);
+  expect_near(scene().camera.world_position(), {3, 4, 5});  // freed where it stood
+  expect_near(offset(), {0, 0, 0});
+  EXPECT_EQ(proxie().objects, nullptr);
+  EXPECT_EQ(proxie().selection_count, 0);
+  EXPECT_EQ(proxie().selection[0], nullptr);
+  EXPECT_EQ(proxie().current_object, nullptr);
+}
+
+TEST_F(SceneTest, CrossingACellShiftsTheWorldAndKeepsAbsolutePositions) {
+  ASSERT_TRUE(scene().startup(platform));
+  scene().populate();
+  SceneObject* near_object = add_object(130, 2, -20);
+  SceneObject* far_object = add_object(-480, 7, 260);
+  Camera& camera = scene().camera;
+  camera.set_position(150, 10, -230);
+  std::vector<SceneObject*> things = {near_object, far_object, &camera};
+  std::vector<Vector3> absolute;
+  for (SceneObject* t : things) absolute.push_back(t->world_position() + offset());
+
+  camera.frame_move(0.0f, 0.0f);
+  expect_near(offset(), {100, 0, -200});
+  expect_near(camera.world_position(), {50, 10, -30});
+  for (size_t i = 0; i < things.size(); ++i) expect_near(things[i]->world_position() + offset(), absolute[i]);
+
+  // Inside the cell nothing moves on the next frame.
+  camera.frame_move(0.0f, 0.0f);
+  expect_near(offset(), {100, 0, -200});
+  EXPECT_EQ(proxie().origin_unmoved, 1);
+}
+
+TEST_F(SceneTest, MountedCameraMovesWithItsRobotWhenTheOriginShifts) {
+  ASSERT_TRUE(scene().startup(platform));
+  scene().populate();
+  SceneObject* robot = add_object(-160, 0, 40);
+  SceneObject* view = nullptr;
+  ASSERT_EQ(create_node(robot, &view), RESULT_OK);
+  view->set_position(0, 2, 0);
+  scene().mount_camera(view);
+  ASSERT_EQ(scene().camera.parent, view);
+  EXPECT_STREQ(proxie().status_text, "Camera is mounted");
+
+  scene().camera.frame_move(0.0f, 0.0f);
+  expect_near(offset(), {-100, 0, 0});
+  expect_near(robot->world_position(), {-60, 0, 40});
+  // Moved once, with the robot, not a second time on its own.
+  expect_near(scene().camera.world_position(), {-60, 2, 40});
+  EXPECT_EQ(scene().camera.parent, view);
+}
+
+TEST_F(SceneTest, CameraModesChaseFreeAndMountAViewNode) {
+  ASSERT_TRUE(scene().startup(platform));
+  scene().populate();
+  SceneObject* view = add_object(0, 3, 20);
+  Camera& camera = scene().camera;
+
+  scene().chase_camera(view);
+  EXPECT_EQ(camera.target, view);
+  EXPECT_TRUE(view->show_bounds);
+  EXPECT_FLOAT_EQ(scene().view_pitch, 0.5f);
+  EXPECT_FLOAT_EQ(camera.yaw, -0.5f);
+  EXPECT_STREQ(proxie().status_text, "Camera is chasing");
+
+  scene().free_camera(view);
+  EXPECT_EQ(camera.target, nullptr);
+  EXPECT_FALSE(view->show_bounds);
+  Vector3 f = matrix_row(camera.world, 2);
+  expect_near(f, vec3_normalize(view->world_position() - camera.world_position()));
+  EXPECT_FLOAT_EQ(camera.yaw, -std::atan2(f.x, f.z));
+  EXPECT_STREQ(proxie().status_text, "Camera is free");
+
+  // Without a selected robot the modes only store their number.
+  scene().set_camera_mode(2);
+  EXPECT_EQ(scene().camera_mode, 2);
+  EXPECT_EQ(camera.parent, nullptr);
+}
+
+TEST_F(SceneTest, TextFocusKeepsTheCameraKeys) {
+  ASSERT_TRUE(scene().startup(platform));
+  proxie().frame_dt = 0.1f;
+  Event home;
+  home.kind = EventKind::key_down;
+  home.key = 0x24;  // Home
+  proxie().gui_edit_focus = 1;
+  scene().on_message(home);
+  EXPECT_EQ(scene().camera.speed[2], 0.0f);
+  proxie().gui_edit_focus = 0;
+  scene().on_message(home);
+  EXPECT_NEAR(scene().camera.speed[2], 0.2f, 1e-6f);
+}
+
+}  // namespace
