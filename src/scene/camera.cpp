@@ -162,16 +162,16 @@ Matrix Camera::view_transform(bool normal) {
 
 void Camera::set_projection(bool normal) {
   near_plane = 0.25f;
-  if (g_d3d_app) {
-    viewport.width = g_d3d_app->back_buffer_width;
-    viewport.height = g_d3d_app->back_buffer_height;
-  }
+  RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
+  if (device) viewport = device->viewport();
   // A window without a client area gives no ratio; keep the last one.
   if (viewport.width > 0 && viewport.height > 0)
     aspect = static_cast<float>(viewport.width) / static_cast<float>(viewport.height);
   projection = matrix_perspective_fov_lh(fov, aspect, near_plane, scene_shared_state().far_plane);
+  if (!device) return;
   Matrix view = view_transform(normal);
-  (void)view;
+  device->set_transform(TS_VIEW, &view.m[0][0]);
+  device->set_transform(TS_PROJECTION, &projection.m[0][0]);
 }
 
 void Camera::sync_chase_angles() {

@@ -4,19 +4,10 @@
 // in one of three ways (mounted on a robot's view node, chasing one, or free), keeps above the
 // ground and computes the view, projection and sprite-facing matrices the drawing code reads.
 
+#include "platform/render_device.h"
 #include "scene/scene_object.h"
 
 struct Event;
-
-// The part of the back buffer the camera projects onto.
-struct ViewportRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  float min_z = 0.0f;
-  float max_z = 1.0f;
-};
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
@@ -46,7 +37,7 @@ class Camera : public SceneObject {
   bool is_mounted() const { return parent != nullptr; }
   bool is_chasing() const { return parent == nullptr && target != nullptr; }
 
-  ViewportRect viewport;
+  Viewport viewport;
   Matrix projection = matrix_identity();
   Matrix world_rotation = matrix_identity();
   Matrix pitch_matrix = matrix_identity();

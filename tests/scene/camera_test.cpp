@@ -1,6 +1,7 @@
 #include "scene/camera.h"
 
 #include "platform/headless_platform.h"
+#include "platform/null_render_device.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 #include "scene/object_factories.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -252,8 +254,12 @@ TEST_F(CameraTest, ViewAndSpriteMatricesFollowTheWorldMatrix) {
 }
 
 TEST_F(CameraTest, ProjectionMatchesTheWorkedValues) {
-  app->back_buffer_width = 800;
-  app->back_buffer_height = 600;
+  PresentParams params;
+  params.back_buffer_width = 800;
+  params.back_buffer_height = 600;
+  app->device = new NullRenderDevice(params);  // the application deletes it
+  camera.set_position(0, 5, 0);
+  camera.frame_move(0.0f, 0.0f);
   camera.set_projection(true);
   EXPECT_NEAR(camera.aspect, 4.0f / 3.0f, 1e-6f);
   EXPECT_EQ(camera.near_plane, 0.25f);
@@ -264,6 +270,13 @@ TEST_F(CameraTest, ProjectionMatchesTheWorkedValues) {
   EXPECT_NEAR(camera.projection.m[3][2], -0.25f * 50000.0f / 49999.75f, 1e-6f);
   EXPECT_EQ(camera.projection.m[2][3], 1.0f);
   EXPECT_EQ(camera.projection.m[3][3], 0.0f);
+  // Both reach the device; the mirrored view replaces the normal one.
+  EXPECT_EQ(0, std::memcmp(app->device->transform(TS_PROJECTION), &camera.projection.m[0][0], 64));
+  EXPECT_EQ(0, std::memcmp(app->device->transform(TS_VIEW), &camera.inverse_world.m[0][0], 64));
+  camera.set_projection(false);
+  Matrix mirrored = camera.view_transform(false);
+  EXPECT_EQ(0, std::memcmp(app->device->transform(TS_VIEW), &mirrored.m[0][0], 64));
+  EXPECT_NEAR(app->device->transform(TS_VIEW)[5], -1.0f, kEps);  // up turned down
 }
 
 TEST_F(CameraTest, MirroredViewReflectsInTheShiftedGroundPlane) {

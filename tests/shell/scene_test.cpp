@@ -1,7 +1,7 @@
 #include "shell/scene.h"
 
 #include "platform/headless_platform.h"
-#include "platform/render_device.h"
+#include "platform/null_render_device.h"
 #include "render/d3d_app.h"
 #include "scene/object_factories.h"
 #include "shell/app.h"
@@ -18,11 +18,12 @@
 
 namespace {
 
-RenderDevice* make_null_device(Platform&, char*, int) { return new NullRenderDevice; }
+RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
 
-RenderDevice* refuse_device(Platform&, char* error, int size) {
-  std::snprintf(error, static_cast<size_t>(size), "no graphics adapter");
-  return nullptr;
+RenderSystem* refuse_system(Platform&) {
+  auto* system = new NullRenderSystem;
+  system->refused_behaviour = 0xFFFFFFFFu;
+  return system;
 }
 
 void expect_near(const Vector3& got, const Vector3& want) {
@@ -38,7 +39,7 @@ struct SceneTest : ::testing::Test {
 
   void SetUp() override {
     app = std::make_unique<App>(platform);
-    app->d3d_app->device_factory = make_null_device;
+    app->d3d_app->system_factory = make_null_system;
   }
   void TearDown() override { app.reset(); }
 
@@ -71,7 +72,7 @@ TEST_F(SceneTest, StartupShowsEachStepInOrder) {
 TEST_F(SceneTest, FailedDeviceStopsStartupAndLeavesTheSettingsFileAlone) {
   const std::string settings = "[normal_fov]\r\n0.5\r\n";
   data.write("qvn.ini", settings);
-  app->d3d_app->device_factory = refuse_device;
+  app->d3d_app->system_factory = refuse_system;
   EXPECT_FALSE(scene().startup(platform));
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device"}));
   app.reset();  // the destructor finds no device and shuts nothing down
