@@ -3,6 +3,8 @@
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "physics/physics_library.h"
+#include "physics/physics_world.h"
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
@@ -26,6 +28,10 @@ App::App(Platform& p) : platform(p) {
   g_speech = speech.get();
   scene_proxie = std::make_unique<SceneProxie>();
   g_scene_proxie = scene_proxie.get();
+  // ODE is opened once per process here and closed when the process exits.
+  open_physics_library();
+  physics = std::make_unique<PhysicsWorld>();  // reads ode.ini
+  g_physics = physics.get();
   scene = std::make_unique<Scene>();
   g_scene = scene.get();
 }
@@ -33,6 +39,8 @@ App::App(Platform& p) : platform(p) {
 App::~App() {
   scene.reset();
   g_scene = nullptr;
+  physics.reset();  // writes ode.ini
+  g_physics = nullptr;
   scene_proxie.reset();
   g_scene_proxie = nullptr;
   speech.reset();

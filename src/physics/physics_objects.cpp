@@ -1,0 +1,180 @@
+// Physics objects of scene objects: the shape from the model's base name, poses between the
+// scene and the physics world, removal and disabling.
+
+#include "physics/physics_world.h"
+
+#include "physics/axis_map.h"
+#include "physics/physics_log.h"
+#include "physics/shape_rules.h"
+#include "scene/scene_object.h"
+#include "shell/scene_proxie.h"
+
+#include <cmath>
+#include <cstdint>
+
+static Vector3 origin_offset() {
+  if (!g_scene_proxie) return {};
+  const float* o = g_scene_proxie->origin_offset;
+  return {o[0], o[1], o[2]};
+}
+
+static bool is_trimesh(dGeomID g) { return g && dGeomGetClass(g) == dTriMeshClass; }
+
+// The owner's physics object is centred on its combined box, except for a triangle mesh, whose
+// vertices are already in the object's own frame.
+static bool centred_on_bounds(const SceneObject& owner, dGeomID g) {
+  return owner.type_code == OBJ_MESH && !is_trimesh(g);
+}
+
+static Vector3 bounds_centre(const SceneObject& o) { return (o.bounds_min + o.bounds_max) * 0.5f; }
+
+int PhysicsWorld::add_object(SceneObject* object) {
+  if (!object || object->type_code != OBJ_MESH) return -1;
+  ShapeChoice shape = choose_shape(*object);
+  const float mass = mass_parameter;
+  int i = -1;
+  switch (shape.kind) {
+    case ShapeKind::box: i = add_box(shape.size[0], shape.size[1], shape.size[2], mass, object); break;
+    case ShapeKind::sphere: i = add_sphere(shape.size[0], mass, object); break;
+    case ShapeKind::cylinder: i = add_cylinder(shape.size[0], shape.size[1], mass, object); break;
+    case ShapeKind::capsule: i = add_capsule(shape.size[0], shape.size[1], mass, object); break;
+    case ShapeKind::axis_cylinder:
+      i = add_axis_cylinder(shape.size[0], shape.size[1], mass, object, shape.turn);
+      break;
+    case ShapeKind::trimesh:
+      i = add_trimesh(shape.size[0], shape.size[1], shape.size[2], mass, object);
+      break;
+  }
+  if (i >= 0) push_pose(i);
+  return i;
+}
+
+void PhysicsWorld::set_pose(const Matrix& pose, int i) {
+  if (i < 0 || i >= object_count) return;
+  dBodyID body = bodies[i];
+  dGeomID geom = geoms[i];
+  if (!body && !geom) return;
+  dMatrix3 r;
+  dReal p[3];
+  scene_pose_to_physics(pose, r, p);
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+    physics_log("physics: object %d: pose without a position ignored", i);
+    return;
+  }
+  // ODE cannot take a rotation whose axes have no length (an object scaled to nothing).
+  bool rotation_usable = true;
+  for (int c = 0; c < 3; ++c) {
+    double len = std::sqrt(r[c] * r[c] + r[4 + c] * r[4 + c] + r[8 + c] * r[8 + c]);
+    if (!(len > 1e-6) || !std::isfinite(len)) rotation_usable = false;
+  }
+  if (body) {
+    dBodySetPosition(body, p[0], p[1], p[2]);
+    if (rotation_usable) dBodySetRotation(body, r);
+  } else {
+    dGeomSetPosition(geom, p[0], p[1], p[2]);
+    if (rotation_usable) dGeomSetRotation(geom, r);
+  }
+}
+
+void PhysicsWorld::get_pose(int i, Matrix& out) const {
+  if (i < 0 || i >= object_count) return;
+  if (bodies[i]) out = physics_pose_to_scene(dBodyGetRotation(bodies[i]), dBodyGetPosition(bodies[i]));
+  else if (geoms[i]) out = physics_pose_to_scene(dGeomGetRotation(geoms[i]), dGeomGetPosition(geoms[i]));
+}
+
+void PhysicsWorld::push_pose(int i) {
+  if (i < 0 || i >= object_count) return;
+  SceneObject* owner = owners[i];
+  if (!owner || !geoms[i]) return;
+  const Matrix& w = owner->world;
+  Matrix pose = matrix_identity();
+  Vector3 axes[3];
+  for (int r = 0; r < 3; ++r) {
+    axes[r] = vec3_normalize(matrix_row(w, r));
+    matrix_set_row(pose, r, axes[r]);
+  }
+  Vector3 position = matrix_row(w, 3);
+  if (centred_on_bounds(*owner, geoms[i])) {
+    Vector3 c = bounds_centre(*owner);
+    position += c.x * axes[0] + c.y * axes[1] + c.z * axes[2];
+  }
+  matrix_set_row(pose, 3, position + origin_offset());
+  set_pose(pose, i);
+}
+
+void PhysicsWorld::pull_pose(int i) {
+  if (i < 0 || i >= object_count) return;
+  SceneObject* owner = owners[i];
+  dGeomID geom = geoms[i];
+  if (!owner || !geom) return;
+  Matrix p = matrix_identity();
+  get_pose(i, p);
+  Matrix& local = owner->local;
+  const float scale[3] = {vec3_length(matrix_row(local, 0)), vec3_length(matrix_row(local, 1)),
+                          vec3_length(matrix_row(local, 2))};
+  Vector3 position = matrix_row(p, 3) - origin_offset();
+  if (centred_on_bounds(*owner, geom)) {
+    Vector3 c = bounds_centre(*owner);
+    position -= c.x * matrix_row(p, 0) + c.y * matrix_row(p, 1) + c.z * matrix_row(p, 2);
+  }
+  if (dReal* last = trimesh_last_transforms[i]; last && is_trimesh(geom)) {
+    // The collision library sees the pose of the previous sub-step.
+    dGeomTriMeshSetLastTransform(geom, last);
+    const dReal* r = dGeomGetRotation(geom);
+    const dReal* g = dGeomGetPosition(geom);
+    for (int k = 0; k < 12; ++k) last[k] = (k % 4 == 3) ? 0 : r[k];
+    last[12] = g[0];
+    last[13] = g[1];
+    last[14] = g[2];
+    last[15] = 1;
+  }
+  for (int r = 0; r < 3; ++r) {
+    matrix_set_row(local, r, matrix_row(p, r) * scale[r]);
+    local.m[r][3] = 0.0f;
+  }
+  matrix_set_row(local, 3, position);
+  local.m[3][3] = 1.0f;
+  owner->update_world_matrix();
+}
+
+void PhysicsWorld::pull_all_poses() {
+  for (int i = 0; i < object_count; ++i) pull_pose(i);
+}
+
+void PhysicsWorld::remove_object(int i) {
+  if (i < 0 || i >= object_count) return;
+  destroy_object_parts(i);
+  for (int k = i; k + 1 < object_count; ++k) {
+    bodies[k] = bodies[k + 1];
+    geoms[k] = geoms[k + 1];
+    owners[k] = owners[k + 1];
+    contact_partners[k] = contact_partners[k + 1];
+    trimesh_vertices[k] = trimesh_vertices[k + 1];
+    trimesh_indices[k] = trimesh_indices[k + 1];
+    trimesh_last_transforms[k] = trimesh_last_transforms[k + 1];
+    if (geoms[k]) dGeomSetData(geoms[k], reinterpret_cast<void*>(static_cast<intptr_t>(k + 1)));
+  }
+  int last = object_count - 1;
+  bodies[last] = nullptr;
+  geoms[last] = nullptr;
+  owners[last] = nullptr;
+  contact_partners[last] = 0;
+  trimesh_vertices[last] = nullptr;
+  trimesh_indices[last] = nullptr;
+  trimesh_last_transforms[last] = nullptr;
+  --object_count;
+}
+
+void PhysicsWorld::disable_body(int i) {
+  if (i < 0 || i >= object_count || !bodies[i]) return;
+  dBodyDisable(bodies[i]);
+}
+
+void PhysicsWorld::disable_owner_bodies(SceneObject* owner) {
+  if (!owner) return;
+  for (int i = 0; i < object_count; ++i) {
+    if (owners[i] != owner) continue;
+    if (bodies[i]) dBodyDisable(bodies[i]);
+    owner->enabled = false;
+  }
+}

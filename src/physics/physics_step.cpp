@@ -1,0 +1,132 @@
+// Advancing the world: sub-steps, the collision callback with contact partners and impact
+// sounds, and the speed and rotation guard.
+
+#include "physics/physics_world.h"
+
+#include "scene/scene_object.h"
+#include "shell/scene_proxie.h"
+
+#include <cmath>
+#include <cstdio>
+
+constexpr int kMaxSubSteps = 1000;  // a frame time far out of range must not hang the step
+constexpr char kGuardColour = 21;
+
+static void collide_trampoline(void* data, dGeomID g1, dGeomID g2) {
+  static_cast<PhysicsWorld*>(data)->near_callback(g1, g2);
+}
+
+static void fill_contact_parameters(const ContactSurface& s, dSurfaceParameters& out) {
+  out = {};
+  out.mode = ode_contact_mode(s.mode);
+  out.mu = s.mu;
+  out.mu2 = s.mu2;
+  out.bounce = s.bounce;
+  out.bounce_vel = s.bounce_vel;
+  out.soft_erp = s.soft_erp;
+  out.soft_cfm = s.soft_cfm;
+  out.motion1 = s.motion1;
+  out.motion2 = s.motion2;
+  out.slip1 = s.slip1;
+  out.slip2 = s.slip2;
+}
+
+void PhysicsWorld::step(float dt) {
+  if (!world || !(dt > 0.0f)) return;
+  const float h = time_step <= dt ? time_step : dt;
+  // A tiny allowance keeps float rounding (0.06 / 0.02) from adding a sub-step.
+  const double ratio = static_cast<double>(dt) / h;
+  const int n = ratio >= kMaxSubSteps ? kMaxSubSteps
+                                      : static_cast<int>(std::ceil(ratio - 1e-5));
+  fill_contact_parameters(surface, contact_parameters_);
+  for (int s = 0; s < (n < 1 ? 1 : n); ++s) {
+    for (int i = 0; i < object_count; ++i) contact_partners[i] = 0;
+    dSpaceCollide(space, this, collide_trampoline);
+    dWorldStep(world, h);
+    dJointGroupEmpty(contact_group);
+    pull_all_poses();
+    if (sub_step_hook) sub_step_hook(h);
+    if (check_limits()) {
+      stop_all_bodies();
+      time_step = time_step - 0.001f > 0.005f ? time_step - 0.001f : 0.005f;
+      break;
+    }
+  }
+}
+
+void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
+  dBodyID b1 = dGeomGetBody(g1);
+  dBodyID b2 = dGeomGetBody(g2);
+  if (b1 && !dBodyIsEnabled(b1)) return;
+  if (b2 && !dBodyIsEnabled(b2)) return;
+  if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
+  if (g1 && g2) record_contact_pair(g1, g2);
+
+  dContact contacts[kContactsPerPair];
+  int count = dCollide(g1, g2, kContactsPerPair, &contacts[0].geom, sizeof(dContact));
+  if (count <= 0) return;
+
+  if (impact_sound_hook) {
+    int sound = 0;
+    if (b1 && b2) {
+      const dReal* v1 = dBodyGetLinearVel(b1);
+      const dReal* v2 = dBodyGetLinearVel(b2);
+      double dx = v1[0] - v2[0], dy = v1[1] - v2[1], dz = v1[2] - v2[2];
+      double s = std::sqrt(dx * dx + dy * dy + dz * dz);
+      sound = s > 5 ? 6 : s > 1 ? 5 : 0;
+    } else if (b1 || b2) {
+      double vz = dBodyGetLinearVel(b1 ? b1 : b2)[2];
+      sound = vz < -5 ? 6 : vz < -1 ? 5 : 0;
+    }
+    if (sound) impact_sound_hook(sound);
+  }
+
+  for (int k = 0; k < count; ++k) {
+    contacts[k].surface = contact_parameters_;
+    dJointID c = dJointCreateContact(world, contact_group, &contacts[k]);
+    dJointAttach(c, b1, b2);
+  }
+}
+
+void PhysicsWorld::record_contact_pair(dGeomID g1, dGeomID g2) {
+  int i1 = object_of_geom(g1);
+  int i2 = object_of_geom(g2);
+  if (i1 < 0 || i2 < 0 || !owners[i1] || !owners[i2]) return;
+  if (owners[i1]->owner == owners[i2]->owner) return;
+  contact_partners[i1] = i2 + 1;
+  contact_partners[i2] = i1 + 1;
+}
+
+static double length3(const dReal* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+bool PhysicsWorld::check_limits() {
+  char line[64];
+  for (int i = 0; i < object_count; ++i) {
+    if (!bodies[i]) continue;
+    double rotation = length3(dBodyGetAngularVel(bodies[i]));
+    double speed = length3(dBodyGetLinearVel(bodies[i]));
+    // A body whose velocity is no longer a number has exploded as surely as a fast one.
+    if (!(rotation <= max_rotation)) {
+      std::snprintf(line, sizeof line, "%cRotation Exceeded = %3.1f", kGuardColour, rotation);
+    } else if (!(speed <= max_speed)) {
+      std::snprintf(line, sizeof line, "%cSpeed Exceeded = %3.1f", kGuardColour, speed);
+    } else {
+      continue;
+    }
+    if (g_scene_proxie) g_scene_proxie->log_message(line);
+    return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::stop_all_bodies() {
+  if (g_scene_proxie && g_scene_proxie->editor_mode != 0) return;
+  for (int i = 0; i < object_count; ++i) {
+    dBodyID b = bodies[i];
+    if (!b) continue;
+    dBodySetLinearVel(b, 0, 0, 0);
+    dBodySetAngularVel(b, 0, 0, 0);
+    dBodySetForce(b, 0, 0, 0);
+    dBodySetTorque(b, 0, 0, 0);
+  }
+}

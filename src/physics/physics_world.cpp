@@ -1,0 +1,127 @@
+#include "physics/physics_world.h"
+
+#include "physics/physics_library.h"
+#include "physics/physics_log.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+PhysicsWorld* g_physics = nullptr;
+
+PhysicsWorld::PhysicsWorld() {
+  set_defaults();
+  zero_tables();
+  load_settings();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  destroy();
+  save_settings();
+}
+
+void PhysicsWorld::zero_tables() {
+  for (int i = 0; i < kPhysicsObjects; ++i) {
+    bodies[i] = nullptr;
+    geoms[i] = nullptr;
+    owners[i] = nullptr;
+    contact_partners[i] = 0;
+    trimesh_vertices[i] = nullptr;
+    trimesh_indices[i] = nullptr;
+    trimesh_last_transforms[i] = nullptr;
+  }
+  for (dJointID& j : joints) j = nullptr;
+}
+
+void PhysicsWorld::create() {
+  open_physics_library();
+  if (world) destroy();
+  world = dWorldCreate();
+  space = dHashSpaceCreate(nullptr);
+  contact_group = dJointGroupCreate(0);
+  dWorldSetGravity(world, 0, 0, -9.81);
+  ground_plane = dCreatePlane(space, 0, 0, 1, 0);
+}
+
+void PhysicsWorld::destroy_object_parts(int i) {
+  if (bodies[i]) dBodyDestroy(bodies[i]);
+  if (geoms[i]) {
+    // A triangle mesh's data object lives exactly as long as its geom.
+    dTriMeshDataID data = dGeomGetClass(geoms[i]) == dTriMeshClass
+                              ? dGeomTriMeshGetTriMeshDataID(geoms[i])
+                              : nullptr;
+    dGeomDestroy(geoms[i]);
+    if (data) dGeomTriMeshDataDestroy(data);
+  }
+  std::free(trimesh_vertices[i]);
+  std::free(trimesh_indices[i]);
+  std::free(trimesh_last_transforms[i]);
+  bodies[i] = nullptr;
+  geoms[i] = nullptr;
+  owners[i] = nullptr;
+  contact_partners[i] = 0;
+  trimesh_vertices[i] = nullptr;
+  trimesh_indices[i] = nullptr;
+  trimesh_last_transforms[i] = nullptr;
+}
+
+void PhysicsWorld::clear() {
+  for (int j = 0; j < joint_count; ++j)
+    if (joints[j]) dJointDestroy(joints[j]);
+  for (int i = 0; i < object_count; ++i) destroy_object_parts(i);
+  joint_count = 0;
+  object_count = 0;
+  zero_tables();
+}
+
+void PhysicsWorld::destroy() {
+  clear();
+  if (ground_plane) dGeomDestroy(ground_plane);
+  if (contact_group) dJointGroupDestroy(contact_group);
+  if (space) dSpaceDestroy(space);
+  if (world) dWorldDestroy(world);
+  ground_plane = nullptr;
+  contact_group = nullptr;
+  space = nullptr;
+  world = nullptr;
+}
+
+int PhysicsWorld::append_object(dBodyID body, dGeomID geom, SceneObject* owner) {
+  int i = object_count;
+  if (body) dGeomSetBody(geom, body);
+  dGeomSetData(geom, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
+  bodies[i] = body;
+  geoms[i] = geom;
+  owners[i] = owner;
+  contact_partners[i] = 0;
+  ++object_count;
+  return i;
+}
+
+dBodyID PhysicsWorld::make_body(dMass& m, const char* shape) {
+  if (!(m.mass > 0) || !std::isfinite(m.mass)) {
+    physics_log("physics: %s refused, its mass %g is not positive", shape, m.mass);
+    return nullptr;
+  }
+  dBodyID body = dBodyCreate(world);
+  dBodySetMass(body, &m);
+  return body;
+}
+
+int PhysicsWorld::object_of_geom(dGeomID g) const {
+  if (!g) return -1;
+  intptr_t tag = reinterpret_cast<intptr_t>(dGeomGetData(g));
+  int i = static_cast<int>(tag) - 1;
+  if (tag > 0 && i < object_count && geoms[i] == g) return i;
+  // Someone replaced the tag: fall back to searching the table.
+  for (int k = 0; k < object_count; ++k)
+    if (geoms[k] == g) return k;
+  return -1;
+}
+
+int PhysicsWorld::object_of_body(dBodyID b) const {
+  if (!b) return -1;
+  for (int i = 0; i < object_count; ++i)
+    if (bodies[i] == b) return i;
+  return -1;
+}

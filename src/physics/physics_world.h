@@ -1,0 +1,135 @@
+#pragma once
+// The one rigid-body world over ODE: the world, a hash space, the contact joint group, the ground
+// plane, and fixed tables of up to 1024 physics objects (geom, optional body, the scene object it
+// was made for) and 1024 joints. Indices into these tables are what robots, components and
+// editors store; every function that makes an object or a joint returns its index or -1.
+//
+// Physics space is z up: a scene vector (x, y, z) is the physics vector (-x, z, y) (axis_map.h).
+
+#include "physics/contact_surface.h"
+#include "physics/trimesh_source.h"
+#include "scene/matrix_math.h"
+
+#include <ode/ode.h>
+
+#include <cstdint>
+#include <string>
+
+class SceneObject;
+
+constexpr int kPhysicsObjects = 1024;
+constexpr int kPhysicsJoints = 1024;
+constexpr int kContactsPerPair = 10;
+
+// Impact sounds: 5 is "bump", 6 is "bang". Filled by the shell.
+using ImpactSoundHook = void (*)(int sound);
+// Runs after each sub-step with its length: robots apply their thrust and wing forces here.
+using SubStepHook = void (*)(float h);
+
+class PhysicsWorld {
+ public:
+  // Defaults, then ode.ini from the data folder when it exists.
+  PhysicsWorld();
+  // destroy, then ode.ini written anew with the current values.
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // World, space, contact group, gravity and the ground plane (scene plane y = 0).
+  void create();
+  // Destroys every joint and object; the world, space, group and plane stay.
+  void clear();
+  // clear, then the plane, group, space and world. The library stays open.
+  void destroy();
+
+  // Settings file ode.ini (physics_settings.cpp). load keeps what it cannot read and logs it.
+  void set_defaults();
+  bool load_settings(const char* name = "ode.ini");
+  bool save_settings(const char* name = "ode.ini") const;
+  // Reads settings from text (lines of at most 255 characters); the source names it in the log.
+  void read_settings_text(const char* text, const char* source);
+  // The text save_settings writes.
+  std::string settings_text() const;
+
+  // Objects (physics_objects.cpp, physics_shapes.cpp). Each add_ returns the new index or -1.
+  int add_object(SceneObject* object);
+  int add_box(float a, float b, float c, float mass, SceneObject* owner);
+  int add_sphere(float radius, float mass, SceneObject* owner);
+  int add_cylinder(float radius, float length, float mass, SceneObject* owner);
+  int add_axis_cylinder(float radius, float length, float mass, SceneObject* owner, int turn);
+  int add_capsule(float radius, float length, float mass, SceneObject* owner);
+  int add_trimesh(float a, float b, float c, float mass, SceneObject* owner);
+  // The triangle mesh of add_trimesh from geometry already taken out of a model.
+  int add_trimesh_data(const TrimeshSource& source, float a, float b, float c, float mass,
+                       SceneObject* owner);
+  void push_pose(int i);
+  void pull_pose(int i);
+  void pull_all_poses();
+  // Scene matrix <-> the object's body (or, without one, its geom); no origin offset.
+  void get_pose(int i, Matrix& out) const;
+  void set_pose(const Matrix& pose, int i);
+  void remove_object(int i);
+  void disable_body(int i);
+  void disable_owner_bodies(SceneObject* owner);
+
+  // Stepping (physics_step.cpp).
+  void step(float dt);
+  void near_callback(dGeomID g1, dGeomID g2);
+  void record_contact_pair(dGeomID g1, dGeomID g2);
+  bool check_limits();
+  void stop_all_bodies();
+  // The object index of a geom of the tables, or -1 (the ground plane, foreign geoms).
+  int object_of_geom(dGeomID g) const;
+  // The object index whose body is b, or -1.
+  int object_of_body(dBodyID b) const;
+
+  // Joints (physics_joints.cpp). Anchors and axes are in scene coordinates.
+  int create_joint(int i, int j, float x, float y, float z, const char* type_name,
+                   const char* axes);
+  void set_joint_stops(int joint, float value);
+  void set_joint_stops2(int joint, float value);
+  void set_motor(int joint, float speed, float force);
+  void set_motor2(int joint, float speed, float force);
+  void destroy_joint(int joint);
+  void get_joint_bodies(int joint, int& a, int& b) const;
+  bool are_connected(int i, int j) const;
+  void get_joint_anchor(int joint, float& x, float& y, float& z) const;
+  void set_joint_anchor(int joint, float x, float y, float z);
+
+  ContactSurface surface;
+  float time_step = 0.02f;
+  float max_speed = 200.0f;
+  float max_rotation = 200.0f;
+  dWorldID world = nullptr;
+  dSpaceID space = nullptr;
+  dJointGroupID contact_group = nullptr;
+  dGeomID ground_plane = nullptr;
+  int joint_count = 0;
+  int object_count = 0;
+  float mass_parameter = 1.0f;
+  uint8_t mass_is_total = 0;
+  dBodyID bodies[kPhysicsObjects] = {};
+  dGeomID geoms[kPhysicsObjects] = {};
+  dJointID joints[kPhysicsJoints] = {};
+  SceneObject* owners[kPhysicsObjects] = {};
+  int contact_partners[kPhysicsObjects] = {};
+  float* trimesh_vertices[kPhysicsObjects] = {};
+  int* trimesh_indices[kPhysicsObjects] = {};
+  // The pose handed to the collision library as a triangle mesh's previous transform.
+  dReal* trimesh_last_transforms[kPhysicsObjects] = {};
+
+  ImpactSoundHook impact_sound_hook = nullptr;
+  SubStepHook sub_step_hook = nullptr;
+
+ private:
+  // Appends a finished object; the geom's user data holds 1 + its index.
+  int append_object(dBodyID body, dGeomID geom, SceneObject* owner);
+  // A body of mass m for a new object, or null with a log line when the mass is unusable.
+  dBodyID make_body(dMass& m, const char* shape);
+  void destroy_object_parts(int i);
+  void zero_tables();
+  // The contact parameters translated to the installed ODE, made once per step.
+  dSurfaceParameters contact_parameters_ = {};
+};
+
+extern PhysicsWorld* g_physics;
