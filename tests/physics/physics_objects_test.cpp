@@ -4,20 +4,23 @@
 #include "physics_fixture.h"
 
 #include "physics/shape_rules.h"
+#include "scene/mesh.h"
 #include "scene/matrix_math.h"
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 class PhysicsObjectsTest : public PhysicsTest {};
 
-// A model object as the physics world sees one: name, own box and, optionally, a scale.
-struct ModelObject : SceneObject {
+// A model object as the physics world sees one: name, own box and, optionally, a scale; no
+// triangles.
+struct ModelObject : Mesh {
   ModelObject(const char* model, Vector3 own_lo, Vector3 own_hi, float scale = 1.0f) {
-    type_code = OBJ_MESH;
     set_name(model);
     own_min = own_lo;
     own_max = own_hi;
@@ -300,6 +303,56 @@ TEST_F(PhysicsObjectsTest, TriangleMeshFromModelData) {
   physics->step(0.1f);
   physics->remove_object(i);
   EXPECT_EQ(physics->object_count, 0);
+}
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(QV_FIXTURES) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(PhysicsObjectsTest, ModelsGetShapesByTheirNames) {
+  const std::string cube = fixture("x/cube_face_normals.x");  // 2 x 2 x 2, 12 triangles
+  ASSERT_FALSE(cube.empty());
+  struct Case {
+    const char* path;
+    int geom_class;
+  };
+  const Case cases[] = {
+      {"parts\\Box_Small.x", dBoxClass},
+      {"parts\\sensor2.x", dBoxClass},
+      {"parts\\boxes.x", dTriMeshClass},
+      {"parts\\sphere2.x", dTriMeshClass},
+      {"parts\\sphere_1.x", dSphereClass},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string file = c.path;
+    for (char& ch : file) ch = ch == '\\' ? '/' : ch;
+    data.write(file, cube);
+    Mesh model;
+    ASSERT_TRUE(model.load_file(c.path));
+    model.set_position(0, 1, 0);  // resting on the ground
+    int i = physics->add_object(&model);
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(dGeomGetClass(physics->geoms[i]), c.geom_class);
+    if (c.geom_class == dTriMeshClass) {
+      EXPECT_EQ(dGeomTriMeshGetTriangleCount(physics->geoms[i]), 12);
+      EXPECT_NE(physics->trimesh_vertices[i], nullptr);
+    }
+    for (int k = 0; k < 10; ++k) physics->step(0.02f);
+    // The contacts are soft (soft_cfm 0.05): a sphere on its single point sinks in a little.
+    EXPECT_NEAR(model.local.m[3][1], 1.0f, 0.1f) << "stands on the ground";
+    physics->clear();
+  }
+}
+
+TEST_F(PhysicsObjectsTest, ModelWithoutTrianglesGetsNoTriangleMesh) {
+  ModelObject empty("parts\\chassis.x", {-1, -1, -1}, {1, 1, 1});
+  EXPECT_EQ(physics->add_object(&empty), -1);
+  EXPECT_EQ(physics->object_count, 0);
+  EXPECT_NE(log_text().find("chassis.x has no model data"), std::string::npos);
 }
 
 TEST_F(PhysicsObjectsTest, CreateClearDestroyThreeTimes) {
