@@ -53,6 +53,7 @@ bool Program::apply_prefix(int i) {
         if (v < variable_count) log("%s = %4.2f", variable_names[v], variable_values[v]);
         else log("var[%d] = %4.2f", v, variable_values[v]);
         pop_entries(i, 2);
+        entries_removed_ = true;
         return false;  // the pass goes on with the next position
       default:
         return false;
@@ -69,6 +70,7 @@ bool Program::apply_prefix(int i) {
       log("Loading %s", text);
       pop_entries(i, 2);
     }
+    if (op == KW_PRINT || op == KW_LOAD) entries_removed_ = true;
     return false;
   }
   if (!is_function_operand(operand)) return false;

@@ -128,6 +128,7 @@ void Program::compile() {
     }
   }
   compute_depths();
+  prepare_simple_lines();
   check_blocks();
 }
 

@@ -2,6 +2,7 @@
 // end, and the control flow of ifs, loops, jumps and calls. Nothing here allocates.
 
 #include <cmath>
+#include <cstring>
 
 #include "program/program.h"
 
@@ -54,12 +55,14 @@ bool Program::push_string(int string_index) { return push_token(kTokenString + s
 
 void Program::pop_entries(int position, int n) {
   if (position < 0 || n <= 0 || position >= expr_count) return;
-  if (position + n > expr_count) n = expr_count - position;
-  for (int k = position; k + n < expr_count; ++k) {
-    expr_tokens[k] = expr_tokens[k + n];
-    expr_values[k] = expr_values[k + n];
+  int count = expr_count;
+  if (position + n > count) n = count - position;
+  int moved = count - position - n;
+  if (moved > 0) {
+    memmove(expr_tokens + position, expr_tokens + position + n, moved * sizeof(Token));
+    memmove(expr_values + position, expr_values + position + n, moved * sizeof(float));
   }
-  expr_count -= n;
+  expr_count = count - n;
 }
 
 bool Program::step(bool debug) {
@@ -73,6 +76,7 @@ bool Program::step(bool debug) {
     update_current_line();
     return false;
   }
+  if (!debug && run_simple_line()) return true;
   for (; pc < token_count; ++pc) {
     if (pc < 0) continue;  // a jump back before the first token
     Token t = tokens[pc];
@@ -184,22 +188,55 @@ void Program::evaluate(bool debug, bool partial) {
       }
     }
   }
+  // Levels 8 down to 1; at each, passes until one changes nothing. A pass tries the top entry,
+  // then every position of at least the level's precedence from the left. Two shortcuts keep
+  // the order of reductions: precedences are gathered once per change, and after a pass that
+  // changed nothing, positions above the level are known to fail until the stack changes.
+  int precedence[kStackEntries];
+  uint32_t present = 0;
+  auto gather = [&]() {
+    present = 0;
+    for (int i = start; i <= expr_count - 2; ++i) {
+      precedence[i] = precedence_at(i);
+      present |= 1u << precedence[i];
+    }
+  };
+  gather();
+  bool fresh = true;  // the stack changed since its positions were last tried
   for (int level = 8; level >= 1; --level) {
     for (;;) {
       bool changed = false;
       int top = expr_count - 1;
-      if (top >= 0 && (apply_postfix(top) || apply_nullary(top))) {
-        changed = true;
-      } else {
+      if (top >= 0) {
+        uint32_t kind = token_flags(expr_tokens[top]) & kKindMask;
+        changed = (kind == kKindPostfix && apply_postfix(top)) ||
+                  (kind == kKindNullary && apply_nullary(top));
+      }
+      bool fresh_after_pass = false;
+      bool candidates = fresh ? (present >> level) != 0 : (present & (1u << level)) != 0;
+      if (!changed && candidates) {
         for (int i = start; i <= expr_count - 2; ++i) {
-          if (precedence_at(i) < level) continue;
+          int p = precedence[i];
+          if (p < level || (!fresh && p > level)) continue;
           if (apply_binary(i) || apply_prefix(i) || apply_postfix(i) || apply_nullary(i)) {
             changed = true;
             break;
           }
+          if (entries_removed_) {
+            // print or load took their entries without reporting a change: the pass goes on
+            // over the moved entries.
+            entries_removed_ = false;
+            gather();
+            fresh_after_pass = true;
+          }
         }
       }
-      if (!changed) break;
+      if (!changed) {
+        fresh = fresh_after_pass;
+        break;
+      }
+      fresh = true;
+      gather();
       if (debug) dump_stack();
     }
   }
@@ -219,6 +256,46 @@ void Program::remove_parentheses() {
   }
 }
 
+float binary_operator_value(Token op, float a, float b) {
+  switch (op) {
+    case KW_EQ: return std::fabs(a - b) < kEqualTolerance ? 1.0f : 0.0f;
+    case KW_NE: return std::fabs(a - b) > kEqualTolerance ? 1.0f : 0.0f;
+    case KW_GT: return a > b ? 1.0f : 0.0f;
+    case KW_LT: return a < b ? 1.0f : 0.0f;
+    case KW_GE: return a >= b ? 1.0f : 0.0f;
+    case KW_LE: return a <= b ? 1.0f : 0.0f;
+    case KW_AND: return (a != 0.0f && b != 0.0f) ? 1.0f : 0.0f;
+    case KW_OR: return (a != 0.0f || b != 0.0f) ? 1.0f : 0.0f;
+    case KW_PLUS: return a + b;
+    case KW_MINUS: return a - b;
+    case KW_MUL: return a * b;
+    case KW_DIV: return a / b;
+    case KW_POW: return std::pow(a, b);
+    case KW_MOD: return std::fmod(a, b);
+    case KW_BITAND: return static_cast<float>(truncate_to_int(a) & truncate_to_int(b));
+    case KW_BITOR: return static_cast<float>(truncate_to_int(a) | truncate_to_int(b));
+    case KW_SHL:
+    case KW_SHR: {
+      int32_t x = truncate_to_int(a);
+      uint32_t shift = static_cast<uint32_t>(truncate_to_int(b)) & 31u;
+      if (op == KW_SHR) return static_cast<float>(x >> shift);
+      return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(x) << shift));
+    }
+    default: return b;  // assignments and "." between two values
+  }
+}
+
+void assign_operator(Token op, float& variable, float value) {
+  switch (op) {
+    case KW_ASSIGN: variable = value; break;
+    case KW_ADD_ASSIGN: variable += value; break;
+    case KW_SUB_ASSIGN: variable -= value; break;
+    case KW_MUL_ASSIGN: variable *= value; break;
+    case KW_DIV_ASSIGN: variable /= value; break;
+    default: break;
+  }
+}
+
 bool Program::apply_binary(int i) {
   if (i <= 0 || i + 1 >= expr_count) return false;
   Token op = expr_tokens[i];
@@ -234,16 +311,7 @@ bool Program::apply_binary(int i) {
 
   float result = 0.0f;
   if (left_ref && right_value) {
-    float& var = variable_values[left - kTokenVariable];
-    float v = expr_values[i + 1];
-    switch (op) {
-      case KW_ASSIGN: var = v; break;
-      case KW_ADD_ASSIGN: var += v; break;
-      case KW_SUB_ASSIGN: var -= v; break;
-      case KW_MUL_ASSIGN: var *= v; break;
-      case KW_DIV_ASSIGN: var /= v; break;
-      default: break;
-    }
+    assign_operator(op, variable_values[left - kTokenVariable], expr_values[i + 1]);
     pop_entries(i - 1, 3);
     return true;
   }
@@ -252,38 +320,7 @@ bool Program::apply_binary(int i) {
       result = host->get_property(left - kTokenVariable, right - kTokenVariable);
     }
   } else {
-    float a = expr_values[i - 1];
-    float b = expr_values[i + 1];
-    switch (op) {
-      case KW_EQ: result = std::fabs(a - b) < kEqualTolerance ? 1.0f : 0.0f; break;
-      case KW_NE: result = std::fabs(a - b) > kEqualTolerance ? 1.0f : 0.0f; break;
-      case KW_GT: result = a > b ? 1.0f : 0.0f; break;
-      case KW_LT: result = a < b ? 1.0f : 0.0f; break;
-      case KW_GE: result = a >= b ? 1.0f : 0.0f; break;
-      case KW_LE: result = a <= b ? 1.0f : 0.0f; break;
-      case KW_AND: result = (a != 0.0f && b != 0.0f) ? 1.0f : 0.0f; break;
-      case KW_OR: result = (a != 0.0f || b != 0.0f) ? 1.0f : 0.0f; break;
-      case KW_PLUS: result = a + b; break;
-      case KW_MINUS: result = a - b; break;
-      case KW_MUL: result = a * b; break;
-      case KW_DIV: result = a / b; break;
-      case KW_POW: result = std::pow(a, b); break;
-      case KW_MOD: result = std::fmod(a, b); break;
-      case KW_BITAND:
-      case KW_BITOR:
-      case KW_SHL:
-      case KW_SHR: {
-        int32_t x = truncate_to_int(a);
-        uint32_t shift = static_cast<uint32_t>(truncate_to_int(b)) & 31u;
-        int32_t y = truncate_to_int(b);
-        if (op == KW_BITAND) result = static_cast<float>(x & y);
-        else if (op == KW_BITOR) result = static_cast<float>(x | y);
-        else if (op == KW_SHL) result = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(x) << shift));
-        else result = static_cast<float>(x >> shift);
-        break;
-      }
-      default: result = b; break;  // assignments and "." between two values
-    }
+    result = binary_operator_value(op, expr_values[i - 1], expr_values[i + 1]);
   }
   expr_tokens[i - 1] = 0;
   expr_values[i - 1] = result;
@@ -499,7 +536,23 @@ void Program::stop() {
 }
 
 void Program::update_current_line() {
-  // The first line whose first token is at or after pc.
+  // The first line whose first token is at or after pc; mostly the line after the last one.
+  auto is_first_at_or_after_pc = [this](int line) {
+    return line >= 0 && line <= line_count && (line == line_count || line_starts[line] >= pc) &&
+           (line == 0 || line_starts[line - 1] < pc);
+  };
+  int guess = current_line + (wake_time != 0 ? 1 : 0);
+  if (is_first_at_or_after_pc(guess + 1)) {
+    current_line = guess + 1;
+  } else if (is_first_at_or_after_pc(guess)) {
+    current_line = guess;
+  } else {
+    current_line = first_line_at_or_after_pc();
+  }
+  if (wake_time != 0 && current_line > 0) --current_line;
+}
+
+int Program::first_line_at_or_after_pc() const {
   int lo = 0;
   int hi = line_count;
   while (lo < hi) {
@@ -507,6 +560,5 @@ void Program::update_current_line() {
     if (line_starts[mid] >= pc) hi = mid;
     else lo = mid + 1;
   }
-  current_line = lo;
-  if (wake_time != 0 && current_line > 0) --current_line;
+  return lo;
 }

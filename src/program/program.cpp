@@ -40,6 +40,8 @@ Program::Program() {
   memset(loop_steps, 0, sizeof loop_steps);
   memset(line_starts, 0, sizeof line_starts);
   memset(line_depths, 0, sizeof line_depths);
+  memset(line_is_simple, 0, sizeof line_is_simple);
+  memset(simple_code, 0, sizeof simple_code);
 }
 
 Program::~Program() { release_buffers(); }

@@ -48,6 +48,9 @@ inline bool is_string_token(Token t) { return t >= kTokenString && t < kTokenEnd
 
 // Float to a 32-bit integer toward zero; NaN gives 0 and values out of range saturate.
 int32_t truncate_to_int(float v);
+// A binary operator between two values, and an assignment operator on a variable.
+float binary_operator_value(Token op, float a, float b);
+void assign_operator(Token op, float& variable, float value);
 
 class Program {
  public:
@@ -89,6 +92,10 @@ class Program {
   // for other tokens, -2 at or past the line's end.
   int describe_token(int line, int token_index, char* text, int size) const;
   void dump_stack();
+
+  // Finds the simple lines after a compile; runs one when pc is at its start.
+  void prepare_simple_lines();
+  bool run_simple_line();
 
   // Compiler (exposed for the editor and tests).
   void next_token(char* text);
@@ -173,6 +180,12 @@ class Program {
   char* source = nullptr;
   char* output = nullptr;
 
+  // Lines that only assign an expression of values and binary operators, kept in postfix order
+  // (at the line's own token positions) so that they run without the expression stack; the
+  // result is the same as reducing the stack.
+  uint8_t line_is_simple[kMaxLines];
+  Token simple_code[kMaxTokens];
+
   // Where the program reaches its robot, the shell, the clock and the log; never null.
   ProgramHost* host = null_program_host();
   // Errors the compiler reported since the last clear (counted by the structure check).
@@ -190,6 +203,9 @@ class Program {
   void replace_with_value(int i, int consumed, float value);
   void set_loop_frame(int loop_variable, int jump_back);
 
+  int first_line_at_or_after_pc() const;
+
   bool compile_stopped_ = false;
+  bool entries_removed_ = false;  // print or load took entries without reporting a change
   uint32_t refused_tables_ = 0;  // one error line per full table and compile
 };

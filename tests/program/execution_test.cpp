@@ -379,3 +379,39 @@ TEST(Execution, DebugDumpOfStringsAndUnnamedVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Assignment lines of values and binary operators run without the expression stack; debug runs
+// always reduce the stack. Both must give the same value.
+class SimpleLineTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SimpleLineTest, SameValueAsTheStack) {
+  float results[2];
+  for (int debug = 0; debug < 2; ++debug) {
+    TestHost host;
+    host.record_log = false;
+    auto p = make_program(&host);
+    load_text(*p, std::string("a = 3\r\nb = 5\r\nc = 0.5\r\ny = 1\r\n") + GetParam() + "\r\n");
+    while (p->step(debug == 1)) {
+    }
+    results[debug] = value_of(*p, "y");
+  }
+  if (std::isnan(results[1])) {
+    EXPECT_TRUE(std::isnan(results[0])) << GetParam();
+  } else {
+    EXPECT_EQ(results[0], results[1]) << GetParam();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimpleLineTest,
+    ::testing::Values("y = a * b + c - 1", "y = a - b - c - 1", "y = a / b / c", "y = 2 ^ 3 ^ 2",
+                      "y = a + b * c ^ 2 - a % 2", "y = a < b == 1", "y = a < b and b < c",
+                      "y = a > b or c", "y = a & b | 8 << 2 >> 1", "y = 1 << 33 + a",
+                      "y += a * b", "y -= a - b", "y *= b + c", "y /= c * a",
+                      "y = a == 3 + c - 0.5", "y = a != b * 0.6", "y = a >= b - 2 and c <= 1",
+                      "y = 0.1 + 0.2 == 0.3", "y = a / 0 - a / 0", "y = y + y * y - y / y",
+                      "y = a * b * c * a * b * c + a - b + c - a + b - c"));
+
+}  // namespace
