@@ -1,5 +1,7 @@
 #include "platform/mesh_builder.h"
 
+#include "platform/vertex_cache_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -366,7 +368,7 @@ bool append_frame(const XFile& file, const XObject& frame, const Matrix4& parent
   return true;
 }
 
-// Sorts the triangles by material (stable), numbers the vertices in order of first use (dropping
+// Sorts the triangles by material, orders each material's triangles for the vertex cache, numbers the vertices in order of first use (dropping
 // unused ones) and fills the subset table.
 bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
   out = MeshGeometry();
@@ -390,6 +392,30 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
   std::vector<size_t> order(acc.triangles.size());
   std::vector<size_t> fill(starts.begin(), starts.end() - 1);
   for (size_t t = 0; t < acc.triangles.size(); ++t) order[fill[slot(acc.triangles[t].material)]++] = t;
+
+  // Within each material, triangles follow the vertex cache.
+  std::vector<uint32_t> local_id(acc.vertices.size(), kNoMaterial);
+  std::vector<uint32_t> used, corners, cache_order;
+  std::vector<size_t> group;
+  for (size_t m = 0; m + 1 < starts.size(); ++m) {
+    size_t first = starts[m], count = starts[m + 1] - starts[m];
+    if (count < 2) continue;
+    used.clear();
+    corners.clear();
+    for (size_t i = first; i < first + count; ++i) {
+      for (uint32_t v : acc.triangles[order[i]].corner) {
+        if (local_id[v] == kNoMaterial) {
+          local_id[v] = static_cast<uint32_t>(used.size());
+          used.push_back(v);
+        }
+        corners.push_back(local_id[v]);
+      }
+    }
+    vertex_cache_order(corners, static_cast<uint32_t>(used.size()), cache_order);
+    group.assign(order.begin() + first, order.begin() + first + count);
+    for (size_t i = 0; i < count; ++i) order[first + i] = group[cache_order[i]];
+    for (uint32_t v : used) local_id[v] = kNoMaterial;
+  }
 
   std::vector<uint32_t> renumber(acc.vertices.size(), kNoMaterial);
   out.indices.reserve(order.size() * 3);

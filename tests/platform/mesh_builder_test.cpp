@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,7 @@ TEST(MeshBuilder, ComputedNormalsAverageTheFacesAroundAVertex) {
   }
 }
 
-TEST(MeshBuilder, FacesAreSortedByMaterialKeepingTheirOrder) {
+TEST(MeshBuilder, FacesAreSortedByMaterial) {
   XFile file = read_fixture("two_materials.x");
   MeshGeometry g;
   std::string error;
@@ -119,13 +121,24 @@ TEST(MeshBuilder, FacesAreSortedByMaterialKeepingTheirOrder) {
   EXPECT_EQ(g.subsets[1].face_count, 2u);
   const std::vector<uint32_t> materials = {0, 0, 1, 1};
   EXPECT_EQ(g.face_materials, materials);
-  // Subset 0 holds the file's faces 1 and 3 (material 0), in that order: (2,1,3) then (4,3,5).
-  auto x_of = [&](size_t corner) { return g.vertices[g.indices[corner]].position[0]; };
-  auto z_of = [&](size_t corner) { return g.vertices[g.indices[corner]].position[2]; };
-  EXPECT_EQ(x_of(0), 1.0f);
-  EXPECT_EQ(z_of(0), 0.0f);
-  EXPECT_EQ(x_of(3), 2.0f);
-  EXPECT_EQ(z_of(5), 1.0f);
+  // Subset 0 holds the file's faces 1 and 3 (material 0), (2,1,3) and (4,3,5), each with its
+  // winding; the order inside a subset is the vertex cache's.
+  auto corners_of = [&](size_t face) {
+    std::vector<std::pair<float, float>> xz;
+    for (int k = 0; k < 3; ++k) {
+      const float* p = g.vertices[g.indices[face * 3 + k]].position;
+      xz.push_back({p[0], p[2]});
+    }
+    // Rotate so that the smallest corner comes first; the cyclic order (the winding) stays.
+    std::rotate(xz.begin(), std::min_element(xz.begin(), xz.end()), xz.end());
+    return xz;
+  };
+  using Corners = std::vector<std::pair<float, float>>;
+  std::vector<Corners> subset0 = {corners_of(0), corners_of(1)};
+  std::sort(subset0.begin(), subset0.end());
+  std::vector<Corners> expected = {{{0, 1}, {1, 1}, {1, 0}}, {{1, 1}, {2, 1}, {2, 0}}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(subset0, expected);
   // Each subset's vertex range covers the vertices its faces use.
   for (size_t m = 0; m < 2; ++m) {
     const MeshSubset& s = g.subsets[m];
