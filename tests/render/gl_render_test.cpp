@@ -67,6 +67,8 @@ struct GlRender : ::testing::Test {
   void SetUp() override {
     // No X server: SDL draws through EGL into memory.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Frames this small need no thread pool; the suite runs beside other tests.
+    setenv("LP_NUM_THREADS", "1", 0);
     platform = std::make_unique<SdlPlatform>();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec spec;
