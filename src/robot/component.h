@@ -7,6 +7,7 @@
 
 class Robot;
 class SceneObject;
+struct ComponentLine;
 
 constexpr int kComponentRows = 256;
 constexpr int kAssemblyNameChars = 256;
@@ -37,4 +38,10 @@ class Component {
   int joint_index[kComponentRows] = {};
   char assembly[kAssemblyNameChars] = {};
   float origin[3] = {};
+
+ private:
+  // o0 is component 0's offset; lights, dummies and animated parts are placed relative to it.
+  void load_line(const ComponentLine& line, const float o0[3], int line_number);
+  void load_body_part(const ComponentLine& line, const float position[3], int line_number);
+  void load_assembly(const ComponentLine& line, const float position[3], int line_number);
 };

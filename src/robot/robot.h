@@ -26,6 +26,10 @@ class Robot : public SceneObject {
 
   // Clears the tables and deletes the program.
   void release() override;
+  // Takes the parts back as children, in the robot's frame (editors, placement).
+  void gather_parts() override;
+  // Hands the parts to the scene's "objects" group and pushes their poses into physics.
+  void scatter_parts() override;
 
   // Empties every table and deletes the components with their parts; the variable columns of
   // inputs and outputs and the view node stay.
@@ -110,6 +114,13 @@ class Robot : public SceneObject {
   // A new program with its buffers, pointing back at this robot.
   void make_program();
   void release_sounds();
+  // False when the name had to be cut.
+  bool copy_file_name(const char* text);
+  // The [comp] lines of robots\<file_name>.
+  void read_robot_file();
+  void add_sound_row(const char* sound_name);
+  // The engine sound of an input; a propeller or rocket on one of its bodies becomes an actuator.
+  void add_engine_sound(int input);
 };
 
 // The factory of every kind (object_factories.h): allocate, attach to parent when given, mark
