@@ -31,6 +31,7 @@ bool Scene::startup(Platform& platform) {
   started_ = true;
   status("Loading Sounds");
   g_joystick->init(false);
+  load_settings();
   status("Loading Textures");
   return true;
 }
@@ -38,6 +39,7 @@ bool Scene::startup(Platform& platform) {
 void Scene::shutdown() {
   if (!started_) return;
   started_ = false;
+  save_settings();
   clear(true);
   g_joystick->release();
   g_d3d_app->release_device();

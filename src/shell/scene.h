@@ -36,6 +36,11 @@ class Scene {
   bool on_resize();
   // Commits the frame's deferred 3-D listener settings.
   void commit_sound();
+  // Reads qvn.ini into the global objects and deletes it.
+  void load_settings();
+  // Writes qvn.ini, when it was read in this run; returns whether it was written.
+  bool save_settings();
+
   // Silences the interface sounds and every object's sounds.
   void stop_sounds();
 
@@ -75,6 +80,7 @@ class Scene {
   int camera_mode = 1;  // 0 chase, 1 free, 2 mounted, 3 attached by a situation
   long long steps_run = 0;   // simulation steps that advanced the world (pause excluded)
   long long frames_drawn = 0;
+  bool settings_loaded = false;  // load_settings ran in this run
 
  private:
   Platform* platform_ = nullptr;

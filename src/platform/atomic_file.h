@@ -1,0 +1,13 @@
+#pragma once
+// Writing a data file so that a failure never costs the old one: the text goes to a temporary
+// file in the same folder, which then replaces the old file in one rename.
+
+#include <cstddef>
+#include <string>
+
+// Writes size bytes to the data name (for example "situations\a.txt"). On failure the old file
+// stays as it was, "Could not write <name>" is logged and the result is false.
+bool write_data_file(const std::string& name, const void* data, size_t size);
+inline bool write_data_file(const std::string& name, const std::string& text) {
+  return write_data_file(name, text.data(), text.size());
+}
