@@ -4,7 +4,7 @@
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
 #include "platform/headless_platform.h"
-#include "platform/render_device.h"
+#include "platform/null_render_device.h"
 #include "render/d3d_app.h"
 #include "shell/scene.h"
 #include "shell/scene_proxie.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-RenderDevice* make_null_device(Platform&, char*, int) { return new NullRenderDevice; }
+RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
 
 struct TwoSticks : JoystickDevices {
   const char* names[2] = {"Stick One", "Pad Two"};
@@ -43,7 +43,7 @@ struct SettingsFixture : ::testing::Test {
 
   void start(bool with_sticks = false) {
     app = std::make_unique<App>(platform);
-    app->d3d_app->device_factory = make_null_device;
+    app->d3d_app->system_factory = make_null_system;
     if (with_sticks) app->set_joystick_devices(std::make_unique<TwoSticks>());
     ASSERT_TRUE(app->scene->startup(platform));
   }
@@ -151,7 +151,11 @@ TEST_F(SettingsFixture, AJoystickBlockForOtherDevicesIsIgnored) {
 TEST_F(SettingsFixture, NothingIsWrittenWhenStartUpFailedBeforeReadingIt) {
   data.write("qvn.ini", "0\t[use_mipmaps]\n");
   app = std::make_unique<App>(platform);
-  app->d3d_app->device_factory = [](Platform&, char*, int) -> RenderDevice* { return nullptr; };
+  app->d3d_app->system_factory = [](Platform&) -> RenderSystem* {
+    auto* system = new NullRenderSystem;
+    system->refused_behaviour = 0xFFFFFFFFu;
+    return system;
+  };
   EXPECT_FALSE(app->scene->startup(platform));
   app.reset();
   EXPECT_EQ(data.read("qvn.ini"), "0\t[use_mipmaps]\n");
