@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -221,7 +223,8 @@ TEST_F(ImageCodecTest, TruncatedAndGarbageFilesFailWithALogLine) {
 }
 
 TEST_F(ImageCodecTest, JpegFileIsWrittenAndReadBack) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_image_codec_test";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("qv_image_codec_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::vector<uint32_t> px(16 * 16, 0xFF336699u);
   std::filesystem::path file = dir / "picture.jpg";
