@@ -239,6 +239,18 @@ void Program::evaluate(bool debug, bool partial) {
       gather();
       if (debug) dump_stack();
     }
+    // Levels without a position of their precedence change nothing, unless the top entry is a
+    // postfix or nullary keyword: go straight to the next level that has one.
+    if (!fresh && expr_count > 0) {
+      uint32_t kind = token_flags(expr_tokens[expr_count - 1]) & kKindMask;
+      if (kind != kKindPostfix && kind != kKindNullary) {
+        uint32_t below = present & ((1u << level) - 2u);
+        if (below == 0) break;
+        level = 32 - __builtin_clz(below);  // the loop's decrement lands on that level
+      }
+    } else if (expr_count == 0) {
+      break;
+    }
   }
   remove_parentheses();
 }
