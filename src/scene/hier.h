@@ -16,7 +16,7 @@ class Hier : public Mesh {
   // Only the children: the Hier's own mesh is never loaded.
   void release() override;
 
-  char texture_folder[kTextureNameChars] = {};
+  char texture_folder[kTextureFolderChars] = {};
 
  private:
   void load_data(const XFile& file, const XObject& object, Mesh* node);

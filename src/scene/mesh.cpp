@@ -28,13 +28,15 @@ Mesh::Mesh() {
 Mesh::~Mesh() { Mesh::release(); }
 
 void Mesh::release_model() {
-  // The texture cache takes its handles back once it exists; until then no slot is ever set.
+  if (textures) {
+    for (uint32_t i = 0; i < material_count; ++i) {
+      if (g_d3d_app) g_d3d_app->release_texture(textures[i]);
+    }
+  }
   delete[] textures;
-  delete[] texture_names;
   delete[] materials;
   delete mesh_data;
   textures = nullptr;
-  texture_names = nullptr;
   materials = nullptr;
   mesh_data = nullptr;
   material_count = 0;
@@ -115,10 +117,9 @@ bool Mesh::finish_load(const char* texture_folder) {
     return false;
   }
   uint32_t count = static_cast<uint32_t>(g.materials.size());
-  materials = new (std::nothrow) SurfaceMaterial[count];
+  materials = new (std::nothrow) DeviceMaterial[count];
   textures = new (std::nothrow) DeviceTexture*[count]();
-  texture_names = new (std::nothrow) char[count][kTextureNameChars]();
-  if (!materials || !textures || !texture_names) {
+  if (!materials || !textures) {
     model_log("Out of memory loading %s", name);
     release_model();
     return false;
@@ -126,23 +127,22 @@ bool Mesh::finish_load(const char* texture_folder) {
   material_count = count;
   for (uint32_t i = 0; i < count; ++i) {
     const MeshMaterial& loaded = g.materials[i];
-    SurfaceMaterial& m = materials[i];
-    std::copy(loaded.diffuse, loaded.diffuse + 4, m.diffuse);
-    std::copy(loaded.diffuse, loaded.diffuse + 4, m.ambient);
-    m.diffuse[3] = std::max(m.diffuse[3], 0.01f);
-    std::copy(loaded.specular, loaded.specular + 3, m.specular);
-    std::copy(loaded.emissive, loaded.emissive + 3, m.emissive);
+    DeviceMaterial& m = materials[i];
+    m.diffuse = {loaded.diffuse[0], loaded.diffuse[1], loaded.diffuse[2], loaded.diffuse[3]};
+    m.ambient = m.diffuse;
+    m.diffuse.a = std::max(m.diffuse.a, 0.01f);
+    m.specular = {loaded.specular[0], loaded.specular[1], loaded.specular[2], 0.0f};
+    m.emissive = {loaded.emissive[0], loaded.emissive[1], loaded.emissive[2], 0.0f};
     m.power = loaded.power;
     if (loaded.texture_file.empty()) continue;
-    // The texture's data name, as the texture cache builds it: folder, backslash, name, lower
-    // case. A name reaching outside the data folder is refused and the subset drawn untextured.
+    // A name reaching outside the data folder is refused and the subset drawn untextured;
+    // missing files and the alternative extensions are the texture cache's business.
     std::string texture = std::string(texture_folder) + "\\" + loaded.texture_file;
-    for (char& c : texture) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (texture.size() >= kTextureNameChars || !is_safe_data_name(texture)) {
+    if (!is_safe_data_name(texture)) {
       model_log("Texture name refused in %s: %.120s", name, loaded.texture_file.c_str());
       continue;
     }
-    std::memcpy(texture_names[i], texture.c_str(), texture.size() + 1);
+    if (g_d3d_app) g_d3d_app->load_texture_in(texture_folder, loaded.texture_file.c_str(), &textures[i], true);
   }
 
   Vector3 lo = {g.vertices[0].position[0], g.vertices[0].position[1], g.vertices[0].position[2]};

@@ -4,28 +4,19 @@
 // its own box, the bump and reflect amounts of the shader paths, and the point, ray and height
 // queries on its real triangles in world space.
 
+#include "platform/render_device.h"
 #include "platform/result_codes.h"
 #include "scene/scene_object.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class DeviceTexture;
 struct MeshGeometry;
 struct XFile;
 struct XObject;
 
 constexpr int kModelPathChars = 120;  // model paths: at most 119 characters
-constexpr int kTextureNameChars = 128;
-
-// A surface as the fixed-function and shader paths draw it: r, g, b, a each.
-struct SurfaceMaterial {
-  float diffuse[4] = {0, 0, 0, 0};
-  float ambient[4] = {0, 0, 0, 0};
-  float specular[4] = {0, 0, 0, 0};
-  float emissive[4] = {0, 0, 0, 0};
-  float power = 0;
-};
+constexpr int kTextureFolderChars = 128;
 
 class Mesh : public SceneObject {
  public:
@@ -53,15 +44,14 @@ class Mesh : public SceneObject {
   void probe_height(float x, float z, float& height, SceneObject*& result) override;
 
   MeshGeometry* mesh_data = nullptr;          // null until a load succeeds
-  SurfaceMaterial* materials = nullptr;       // [material_count]
-  DeviceTexture** textures = nullptr;         // [material_count]; null for an untextured subset
-  char (*texture_names)[kTextureNameChars] = nullptr;  // [material_count]; "folder\name", or ""
+  DeviceMaterial* materials = nullptr;  // [material_count]
+  DeviceTexture** textures = nullptr;   // [material_count]; texture cache handles, null for none
   uint32_t material_count = 0;
   float bump = 0.0f;
   float reflect = 0.0f;
 
  protected:
-  // Frees the model, materials and texture slots of this object only (not the children).
+  // Gives the textures back and frees the model and materials of this object (not the children).
   void release_model();
 
  private:

@@ -90,7 +90,7 @@ TEST_F(HierLoad, SecondMeshOfAFrameIsKeptBesideTheFirst) {
   auto* second = static_cast<Mesh*>(frame->children[0]);
   EXPECT_STREQ(second->name, "two");
   ASSERT_NE(second->mesh_data, nullptr);
-  EXPECT_FLOAT_EQ(second->materials[0].diffuse[1], 0.0f);
+  EXPECT_FLOAT_EQ(second->materials[0].diffuse.g, 0.0f);
 }
 
 TEST_F(HierLoad, BrokenMeshInTheTreeStaysAnEmptyChild) {

@@ -3,53 +3,105 @@
 #include "scene/mesh.h"
 
 #include "model_fixture.h"
+#include "platform/headless_platform.h"
 #include "platform/mesh_builder.h"
+#include "platform/null_render_device.h"
+#include "render/image_test_files.h"
 #include "scene/object_factories.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 using MeshLoad = ModelFixture;
 
-TEST_F(MeshLoad, NamesTheObjectByTheLowerCasedPathAndFindsTexturesBesideIt) {
+TEST_F(MeshLoad, NamesTheObjectByTheLowerCasedPath) {
   install("two_materials.x", "parts/strip.x");
   Mesh mesh;
   ASSERT_TRUE(mesh.load_file("Parts\\Strip.X"));
   EXPECT_STREQ(mesh.name, "parts\\strip.x");
   EXPECT_EQ(mesh.type_code, OBJ_MESH);
   ASSERT_EQ(mesh.material_count, 2u);
-  EXPECT_STREQ(mesh.texture_names[0], "parts\\wood.bmp");
-  EXPECT_STREQ(mesh.texture_names[1], "parts\\glass#.jpg");
-  // Without a texture cache (no device) the slots stay empty; the geometry is all there.
-  EXPECT_EQ(mesh.textures[0], nullptr);
   ASSERT_NE(mesh.mesh_data, nullptr);
   EXPECT_EQ(mesh.mesh_data->face_count(), 4u);
+  // Without a render device there are geometry and materials but no textures.
+  EXPECT_EQ(mesh.textures[0], nullptr);
+  EXPECT_EQ(mesh.textures[1], nullptr);
 }
 
-TEST_F(MeshLoad, PathWithoutAFolderLooksForTexturesInTheCurrentOne) {
-  install("two_materials.x", "strip.x");
+RenderSystem* null_system(Platform&) { return new NullRenderSystem; }
+
+// With the null render device, whose textures live in memory, the texture cache really loads.
+class MeshTextures : public ModelFixture {
+ protected:
+  MeshTextures() {
+    app->system_factory = null_system;
+    WindowSpec spec;
+    platform.open_window(spec);
+    EXPECT_TRUE(app->create_device(platform));
+    std::string wood = as_string(test_images::bmp({0xFF804020u, 0xFF402010u, 0xFF804020u, 0xFF402010u}, 2, 2, 24));
+    data.write("parts/wood.bmp", wood);
+    data.write("wood.bmp", wood);
+    install("two_materials.x", "parts/strip.x");
+    install("two_materials.x", "strip.x");
+  }
+  static std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+  int slot_of(DeviceTexture* t) const {
+    for (int i = 0; i < kTextureSlots; ++i) {
+      if (app->textures[i] == t) return i;
+    }
+    return -1;
+  }
+  HeadlessPlatform platform;
+};
+
+TEST_F(MeshTextures, TexturesAreLookedForBesideTheModel) {
+  Mesh mesh;
+  ASSERT_TRUE(mesh.load_file("Parts\\Strip.x"));
+  ASSERT_NE(mesh.textures[0], nullptr);
+  EXPECT_STREQ(app->texture_names[slot_of(mesh.textures[0])], "parts\\wood.bmp");
+  EXPECT_EQ(mesh.textures[1], nullptr);  // Glass#.JPG is not there
+}
+
+TEST_F(MeshTextures, PathWithoutAFolderLooksForTexturesInTheCurrentOne) {
   Mesh mesh;
   ASSERT_TRUE(mesh.load_file("strip.x"));
-  EXPECT_STREQ(mesh.texture_names[0], ".\\wood.bmp");
+  ASSERT_NE(mesh.textures[0], nullptr);
+  EXPECT_STREQ(app->texture_names[slot_of(mesh.textures[0])], ".\\wood.bmp");
+}
+
+TEST_F(MeshTextures, MeshesShareTexturesAndGiveThemBack) {
+  Mesh a, b;
+  ASSERT_TRUE(a.load_file("parts\\strip.x"));
+  ASSERT_TRUE(b.load_file("parts\\strip.x"));
+  ASSERT_EQ(a.textures[0], b.textures[0]);
+  int slot = slot_of(a.textures[0]);
+  EXPECT_EQ(app->texture_refs[slot], 2);
+  a.release();
+  EXPECT_EQ(a.textures, nullptr);
+  EXPECT_EQ(app->texture_refs[slot], 1);
+  EXPECT_EQ(app->textures[slot], b.textures[0]);
+  b.release();
+  EXPECT_EQ(app->textures[slot], nullptr);
 }
 
 TEST_F(MeshLoad, TransparentMaterialKeepsAMinimumAlphaAndAmbientFollowsDiffuse) {
   install("two_materials.x", "parts/strip.x");
   Mesh mesh;
   ASSERT_TRUE(mesh.load_file("parts\\strip.x"));
-  const SurfaceMaterial& glass = mesh.materials[1];  // diffuse (0.2, 0.4, 0.8, 0) in the file
-  EXPECT_FLOAT_EQ(glass.diffuse[3], 0.01f);
-  EXPECT_FLOAT_EQ(glass.diffuse[0], 0.2f);
-  EXPECT_FLOAT_EQ(glass.ambient[0], 0.2f);
-  EXPECT_FLOAT_EQ(glass.ambient[1], 0.4f);
-  EXPECT_FLOAT_EQ(glass.ambient[2], 0.8f);
-  EXPECT_FLOAT_EQ(glass.specular[0], 0.5f);
+  const DeviceMaterial& glass = mesh.materials[1];  // diffuse (0.2, 0.4, 0.8, 0) in the file
+  EXPECT_FLOAT_EQ(glass.diffuse.a, 0.01f);
+  EXPECT_FLOAT_EQ(glass.diffuse.r, 0.2f);
+  EXPECT_FLOAT_EQ(glass.ambient.r, 0.2f);
+  EXPECT_FLOAT_EQ(glass.ambient.g, 0.4f);
+  EXPECT_FLOAT_EQ(glass.ambient.b, 0.8f);
+  EXPECT_FLOAT_EQ(glass.specular.r, 0.5f);
   EXPECT_FLOAT_EQ(glass.power, 5.0f);
-  EXPECT_FLOAT_EQ(mesh.materials[0].diffuse[3], 1.0f);  // opaque stays opaque
+  EXPECT_FLOAT_EQ(mesh.materials[0].diffuse.a, 1.0f);  // opaque stays opaque
 }
 
 TEST_F(MeshLoad, OwnBoxAndRadiusComeFromTheVertices) {
@@ -106,7 +158,7 @@ TEST_F(MeshLoad, TextureNamesOutsideTheDataFolderAreRefused) {
              "TextureFilename { \"..\\\\..\\\\etc\\\\x.jpg\"; } } } }\n");
   Mesh mesh;
   ASSERT_TRUE(mesh.load_file("parts\\bad.x"));
-  EXPECT_STREQ(mesh.texture_names[0], "");
+  EXPECT_EQ(mesh.textures[0], nullptr);
   EXPECT_NE(log_text().find("Texture name refused"), std::string::npos) << log_text();
 }
 
