@@ -153,6 +153,11 @@ class Lexer {
       }
       default: break;
     }
+    if (c == '.' && left() >= 3 && p_[1] == '.' && p_[2] == '.') {
+      p_ += 3;  // the open restriction [...] of a template
+      t.kind = Tok::other;
+      return true;
+    }
     if (is_digit(c) || c == '-' || c == '+' || c == '.') return text_number(t);
     if (is_name_start(c)) {
       const uint8_t* start = p_;

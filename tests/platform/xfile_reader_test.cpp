@@ -134,6 +134,21 @@ TEST(XFileReader, CommittedBinaryFixtureMatchesItsTextForm) {
   }
 }
 
+TEST(XFileReader, SkipsTemplatesWithRestrictions) {
+  XFile file;
+  std::string error;
+  std::string text =
+      "xof 0303txt 0032\n"
+      "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
+      "template MeshMaterialList {\n <F6F23F42-7686-11cf-8F52-0040333594A3>\n"
+      " DWORD nMaterials;\n DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n"
+      " [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n}\n"
+      "Frame Root { }\n";
+  ASSERT_TRUE(parse_text(text, file, error)) << error;
+  ASSERT_EQ(file.objects.size(), 1u);
+  EXPECT_EQ(file.objects[0].name, "Root");
+}
+
 TEST(XFileReader, AcceptsCommentsAndAnyLineEnds) {
   XFile file;
   std::string error;
