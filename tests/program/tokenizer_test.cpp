@@ -178,3 +178,25 @@ TEST(Tokenizer, CompilingTwiceAppends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeywordTable, NamesAndFlags) {
+  EXPECT_STREQ(g_keywords[0], "null");
+  EXPECT_STREQ(g_keywords[43], "|");
+  EXPECT_STREQ(g_keywords[79], "target");
+  EXPECT_EQ(g_keyword_flags[KW_PRINT], 0x281u);
+  EXPECT_EQ(g_keyword_flags[KW_NEXT], 0x51u);
+  EXPECT_EQ(g_keyword_flags[KW_PLUS], 0x364u);
+  EXPECT_EQ(g_keyword_flags[KW_DOT], 0x376u);
+  EXPECT_EQ(g_keyword_flags[KW_INC], 0x146u);
+  EXPECT_EQ(g_keyword_flags[KW_ASSIGN], 0x341u);
+  EXPECT_EQ(g_keyword_flags[KW_RAND], 0x406u);
+  EXPECT_EQ(g_keyword_flags[KW_OPEN], 0x30u);
+  EXPECT_EQ(token_flags(kTokenVariable + 3), 0u);
+  for (int k = 0; k < kKeywordCount; ++k) {
+    for (int j = k + 1; j < kKeywordCount; ++j) EXPECT_STRNE(g_keywords[k], g_keywords[j]);
+  }
+}
+
+}  // namespace
