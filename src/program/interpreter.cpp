@@ -76,7 +76,10 @@ bool Program::step(bool debug) {
     update_current_line();
     return false;
   }
-  if (!debug && run_simple_line()) return true;
+  if (!debug) {
+    int simple = run_simple_line();
+    if (simple == kSimpleDone) return true;
+  }
   for (; pc < token_count; ++pc) {
     if (pc < 0) continue;  // a jump back before the first token
     Token t = tokens[pc];

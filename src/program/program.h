@@ -93,9 +93,13 @@ class Program {
   int describe_token(int line, int token_index, char* text, int size) const;
   void dump_stack();
 
-  // Finds the simple lines after a compile; runs one when pc is at its start.
+  // Finds the simple lines after a compile; runs one when pc is at its start: kSimpleDone when
+  // the step is over, kSimpleGoOn when the walk goes on at pc, kSimpleNone for other lines.
   void prepare_simple_lines();
-  bool run_simple_line();
+  int run_simple_line();
+  static constexpr int kSimpleNone = 0;
+  static constexpr int kSimpleDone = 1;
+  static constexpr int kSimpleGoOn = 2;
 
   // Compiler (exposed for the editor and tests).
   void next_token(char* text);
@@ -180,9 +184,7 @@ class Program {
   char* source = nullptr;
   char* output = nullptr;
 
-  // Lines that only assign an expression of values and binary operators, kept in postfix order
-  // (at the line's own token positions) so that they run without the expression stack; the
-  // result is the same as reducing the stack.
+  // Lines that run without the expression stack (simple_lines.cpp) and their postfix code.
   uint8_t line_is_simple[kMaxLines];
   Token simple_code[kMaxTokens];
 
@@ -204,6 +206,9 @@ class Program {
   void set_loop_frame(int loop_variable, int jump_back);
 
   int first_line_at_or_after_pc() const;
+  int simple_run_end(int from, int end) const;
+  bool build_postfix(int from, int to);
+  float run_postfix(int from, int to) const;
 
   bool compile_stopped_ = false;
   bool entries_removed_ = false;  // print or load took entries without reporting a change

@@ -127,13 +127,23 @@ struct FlowCase {
 class FlowTest : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowTest, ValueAndSteps) {
-  TestHost host;
-  auto p = make_program(&host);
-  load_text(*p, GetParam().source);
-  int steps = run_to_end(*p, 10000);
-  EXPECT_EQ(value_of(*p, GetParam().variable), GetParam().value) << GetParam().source;
-  EXPECT_EQ(steps, GetParam().steps) << GetParam().source;
-  EXPECT_FALSE(p->step(false));
+  // Debug runs reduce every line on the stack; the others take the shortcuts of simple lines.
+  int stacks[2][3];
+  for (int debug = 0; debug < 2; ++debug) {
+    TestHost host;
+    host.record_log = false;
+    auto p = make_program(&host);
+    load_text(*p, GetParam().source);
+    int steps = 0;
+    while (steps < 10000 && p->step(debug == 1)) ++steps;
+    EXPECT_EQ(value_of(*p, GetParam().variable), GetParam().value) << GetParam().source << debug;
+    EXPECT_EQ(steps, GetParam().steps) << GetParam().source << debug;
+    EXPECT_FALSE(p->step(false));
+    stacks[debug][0] = p->if_count;
+    stacks[debug][1] = p->loop_count;
+    stacks[debug][2] = p->call_count;
+  }
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(stacks[0][k], stacks[1][k]) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"x = 1\r\nnext x\r\nx = 2\r\n", "x", 2, 3},  // a statement with trailing tokens
         FlowCase{"x = 7\r\ny = 8", "y", 0, 2},                // the unclosed last line is not run
         FlowCase{"x = 1\r\ngoto nowhere\r\nx = 2\r\n", "x", 1, 2},
-        FlowCase{"top\r\nn = n + 1\r\nif n < 3 then goto top\r\n", "n", 3, 9}));
+        FlowCase{"top\r\nn = n + 1\r\nif n < 3 then goto top\r\n", "n", 3, 9},
+        FlowCase{"while n < 3 and m == 0\r\nn = n + 1\r\nnext\r\n", "n", 3, 11},
+        FlowCase{"while 0\r\nn = 1\r\nnext\r\nn = n + 5\r\n", "n", 5, 3},
+        FlowCase{"x = 4\r\nif x * 2 > 7 then y = 1 else y = 2\r\nz = 1\r\n", "y", 1, 2},
+        FlowCase{"x = 3\r\nif x * 2 > 7 then y = 1 else y = 2\r\nz = 1\r\n", "y", 2, 3},
+        FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n",
+                 "y", 1, 5}));
 
 TEST(Execution, FreshProgramEndsAtOnce) {
   TestHost host;
