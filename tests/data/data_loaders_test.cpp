@@ -1,0 +1,377 @@
+// The bundled data folder through the program's own readers: every model loads without a log
+// line, every picture decodes, every robot and component builds with every line taking effect,
+// and every program compiles cleanly and runs for a while without an error line.
+
+#include "physics/physics_world.h"
+#include "physics/shape_rules.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "program/program.h"
+#include "render/d3d_app.h"
+#include "robot/component.h"
+#include "robot/robot.h"
+#include "scene/hier.h"
+#include "scene/mesh.h"
+#include "scene/object_factories.h"
+#include "shell/scene_proxie.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = QV_DATA;
+
+std::vector<fs::path> files_under(const std::string& folder, const std::string& extension) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::recursive_directory_iterator(kData / folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension) out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "parts\scenery\cone.x" for data/parts/scenery/cone.x.
+std::string data_name(const fs::path& path) {
+  std::string name = fs::relative(path, kData).string();
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The log, the shared state with an "objects" group and a physics world, on the data folder.
+class DataWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_root_ = data_root();
+    set_data_root(kData);
+    app = std::make_unique<D3DApp>();
+    app->log_written = true;  // no Logfile.txt in the data folder
+    g_d3d_app = app.get();
+    proxie = std::make_unique<SceneProxie>();
+    g_scene_proxie = proxie.get();
+    physics = std::make_unique<PhysicsWorld>();
+    g_physics = physics.get();
+    physics->create();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
+  void TearDown() override {
+    root.release();
+    g_physics = nullptr;
+    physics.reset();
+    g_scene_proxie = nullptr;
+    proxie.reset();
+    g_d3d_app = nullptr;
+    app.reset();
+    set_data_root(previous_root_);
+  }
+
+  // The log since the last call, one entry per line.
+  std::vector<std::string> take_log() {
+    std::string text(app->log_buffer(), app->log_length());
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = seen_; i < text.size(); ++i) {
+      if (text[i] == '\n' || text[i] == '\r') {
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+      } else {
+        line += text[i];
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    seen_ = text.size();
+    return lines;
+  }
+
+  std::unique_ptr<D3DApp> app;
+  std::unique_ptr<SceneProxie> proxie;
+  std::unique_ptr<PhysicsWorld> physics;
+  SceneObject root;
+  SceneObject* objects = nullptr;
+
+ private:
+  fs::path previous_root_;
+  size_t seen_ = 0;
+};
+
+using DataModels = DataWorld;
+
+// Each model loads by the loader its name asks for; the parts' names reach every shape rule.
+TEST_F(DataModels, EveryModelLoadsWithoutALogLine) {
+  std::vector<fs::path> files = files_under("parts", ".x");
+  for (const fs::path& p : files_under("graphics", ".x")) files.push_back(p);
+  std::set<int> shapes;  // kind * 10 + turn
+  for (const fs::path& path : files) {
+    const std::string name = data_name(path);
+    SCOPED_TRACE(name);
+    if (name.find("assembly") != std::string::npos) {
+      Hier* hier = nullptr;
+      ASSERT_EQ(create_hier(objects, &hier), RESULT_OK);
+      EXPECT_TRUE(hier->load_file(name.c_str()));
+      EXPECT_GT(hier->child_count, 0);
+      destroy_hier(&hier);
+    } else {
+      // Animated models are read as plain meshes here: every frame's mesh, no keys.
+      Mesh mesh;
+      ASSERT_TRUE(mesh.load_file(name.c_str()));
+      EXPECT_GT(mesh.material_count, 0u);
+      for (uint32_t i = 0; i < mesh.material_count; ++i) {
+        if (mesh.texture_names[i][0]) {
+          std::string texture = mesh.texture_names[i];
+          fs::path real;
+          ASSERT_TRUE(resolve_data_path(texture, real));
+          EXPECT_TRUE(fs::is_regular_file(real)) << texture;
+        }
+      }
+      if (name.rfind("parts\\", 0) == 0 && name.find("anim") == std::string::npos) {
+        ShapeChoice shape = choose_shape(mesh);
+        shapes.insert(static_cast<int>(shape.kind) * 10 + shape.turn);
+      }
+    }
+    std::vector<std::string> log = take_log();
+    EXPECT_TRUE(log.empty()) << log.front();
+  }
+  const int wanted[] = {static_cast<int>(ShapeKind::box) * 10,
+                        static_cast<int>(ShapeKind::sphere) * 10,
+                        static_cast<int>(ShapeKind::cylinder) * 10,
+                        static_cast<int>(ShapeKind::capsule) * 10,
+                        static_cast<int>(ShapeKind::axis_cylinder) * 10 + 1,
+                        static_cast<int>(ShapeKind::axis_cylinder) * 10 + 2,
+                        static_cast<int>(ShapeKind::axis_cylinder) * 10 + 3,
+                        static_cast<int>(ShapeKind::trimesh) * 10};
+  for (int shape : wanted) EXPECT_TRUE(shapes.count(shape)) << "no part of shape " << shape;
+}
+
+TEST(DataPictures, EveryPictureDecodes) {
+  std::vector<fs::path> files = files_under("graphics", ".jpg");
+  for (const char* folder : {"parts"})
+    for (const fs::path& p : files_under(folder, ".jpg")) files.push_back(p);
+  for (const fs::path& p : files_under("graphics", ".dds")) files.push_back(p);
+  for (const fs::path& path : files) {
+    Image image;
+    ASSERT_TRUE(load_image_file(path, image)) << data_name(path);
+    EXPECT_GT(image.width, 0) << data_name(path);
+    if (path.filename() == "refmap.dds") EXPECT_EQ(image.faces, 6);
+  }
+  // The sprites fade out: opaque in the middle, transparent in the corner.
+  for (const char* sprite : {"smoke.dds", "sun.dds", "led.dds"}) {
+    Image image;
+    ASSERT_TRUE(load_image_file(kData / "graphics" / sprite, image));
+    const std::vector<uint32_t>& px = image.plane(0, 0);
+    uint32_t centre = px[(image.height / 2) * image.width + image.width / 2] >> 24;
+    uint32_t corner = px[0] >> 24;
+    EXPECT_GT(centre, 128u) << sprite;
+    EXPECT_LT(corner, 16u) << sprite;
+  }
+  // Sky faces are square and of one size, so the six meet at the edges.
+  for (const char* sky : {"clearsky", "sunset"}) {
+    int side = 0;
+    for (const char* face : {"posx", "negx", "posy", "negy", "posz", "negz"}) {
+      Image image;
+      ASSERT_TRUE(load_image_file(kData / "graphics" / sky / (std::string(face) + ".jpg"), image));
+      EXPECT_EQ(image.width, image.height) << sky << face;
+      if (side == 0) side = image.width;
+      EXPECT_EQ(image.width, side) << sky << face;
+    }
+  }
+}
+
+using DataRobots = DataWorld;
+
+// Every robot and every component builds with each of its lines taking effect (the component
+// reader logs every line it drops); together they use every kind of input, output and light.
+TEST_F(DataRobots, EveryRobotAndComponentBuildsCleanly) {
+  std::vector<std::string> names;
+  for (const fs::path& p : files_under("robots", ".cfg")) names.push_back(p.filename().string());
+  for (const fs::path& p : files_under("components", ".cfg")) names.push_back(p.stem().string());
+  std::set<int> inputs, outputs, actuators;
+  std::set<uint32_t> colours;
+  bool several_components = false;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Robot* robot = nullptr;
+    ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
+    robot->load(name.c_str());
+    for (const std::string& line : take_log()) {
+      // Animated parts wait for their model class; everything else must load.
+      if (line.find("animated part") != std::string::npos) continue;
+      ADD_FAILURE() << line;
+    }
+    ASSERT_GT(robot->component_count, 0);
+    several_components = several_components || robot->component_count > 1;
+    for (int c = 0; c < robot->component_count; ++c) EXPECT_GT(robot->components[c]->part_count, 0);
+    for (int i = 0; i < robot->input_count; ++i) inputs.insert(robot->inputs.kind[i]);
+    for (int i = 0; i < robot->output_count; ++i) outputs.insert(robot->outputs.kind[i]);
+    for (int i = 0; i < robot->light_count; ++i) colours.insert(robot->lights.color[i]);
+    for (int i = 0; i < robot->actuator_count; ++i) actuators.insert(robot->actuators.kind[i]);
+    EXPECT_GE(robot->sound_count, 3 + robot->input_count);
+    // A fresh world for the next one: the tree first, the physics tables point into it.
+    root.release();
+    physics->clear();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
+  EXPECT_TRUE(several_components);
+  EXPECT_EQ(inputs.size(), 4u);
+  EXPECT_EQ(outputs.size(), 7u);
+  EXPECT_EQ(colours.size(), 7u);
+  for (int kind : {ACTUATOR_PROP_LEFT, ACTUATOR_PROP_RIGHT, ACTUATOR_ROCKET})
+    EXPECT_TRUE(actuators.count(kind)) << "no actuator of kind " << kind;
+}
+
+// Every robot, left alone for two seconds, rests on its wheels or feet: nothing sinks into the
+// ground, tips over or jumps away (parts placed into each other would).
+TEST_F(DataRobots, EveryRobotStandsStillWhenLeftAlone) {
+  for (const fs::path& path : files_under("robots", ".cfg")) {
+    const std::string name = path.filename().string();
+    SCOPED_TRACE(name);
+    Robot* robot = nullptr;
+    ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
+    robot->load(name.c_str());
+    take_log();
+    ASSERT_GT(robot->component_count, 0);
+    ASSERT_GT(robot->components[0]->part_count, 0);
+    SceneObject* body = robot->components[0]->parts[0];
+    Vector3 start = body->world_position();
+    for (int step = 0; step < 100; ++step) physics->step(0.02f);
+    Vector3 end = body->world_position();
+    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.3f);
+    EXPECT_NEAR(end.y, start.y, 0.15f);
+    Vector3 up{body->world.m[1][0], body->world.m[1][1], body->world.m[1][2]};
+    EXPECT_GT(up.y / vec3_length(up), 0.95f);
+    for (int c = 0; c < robot->component_count; ++c)
+      for (int i = 0; i < robot->components[c]->part_count; ++i)
+        EXPECT_GT(robot->components[c]->parts[i]->world_position().y, 0.0f) << "part " << i;
+    root.release();
+    physics->clear();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
+}
+
+// The inputs do what the component descriptions, the programs and the manual say they do.
+TEST_F(DataRobots, InputsMoveTheRobotsAsDescribed) {
+  struct Setting {
+    const char* input;
+    float value;
+  };
+  // The measure: a part's position or axes after the run, compared with the start.
+  enum Measure { FORWARD_DISTANCE, HEADING, FORWARD_AXIS_X, FORWARD_AXIS_Y, PART_Z };
+  struct Case {
+    const char* robot;
+    std::vector<Setting> settings;
+    int part;  // row in component 0
+    Measure measure;
+    float at_least;  // signed: the change must be at least this far in its sign's direction
+  } const cases[] = {
+      {"cart.cfg", {{"left", 8}, {"right", 8}}, 0, FORWARD_DISTANCE, 1.0f},
+      {"cart.cfg", {{"left", 8}, {"right", -8}}, 0, HEADING, 0.5f},
+      {"car.cfg", {{"drive", 10}}, 0, FORWARD_DISTANCE, 1.0f},
+      {"car.cfg", {{"drive", 10}, {"steer", 0.4f}}, 0, HEADING, 0.3f},
+      {"turret.cfg", {{"turn", 1.0f}}, 1, FORWARD_AXIS_X, -0.5f},
+      {"arm.cfg", {{"shoulder", 0.5f}}, 2, FORWARD_AXIS_Y, 0.3f},
+      {"arm.cfg", {{"reach", 0.5f}}, 3, PART_Z, 0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.robot) + " " + c.settings[0].input);
+    Robot* robot = nullptr;
+    ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
+    robot->load(c.robot);
+    take_log();
+    for (const Setting& s : c.settings) {
+      int rows = 0;
+      for (int i = 0; i < robot->input_count; ++i) {
+        if (std::strcmp(robot->inputs.name[i], s.input) == 0) {
+          robot->set_input(i, s.value);
+          ++rows;
+        }
+      }
+      ASSERT_GT(rows, 0) << s.input;
+    }
+    SceneObject* part = robot->components[0]->parts[c.part];
+    Vector3 start = part->world_position();
+    for (int step = 0; step < 150; ++step) physics->step(0.02f);
+    Vector3 end = part->world_position();
+    const float* forward = part->world.m[2];
+    float change = 0;
+    switch (c.measure) {
+      case FORWARD_DISTANCE: change = end.z - start.z; break;
+      case HEADING: change = std::atan2(forward[0], forward[2]); break;
+      case FORWARD_AXIS_X: change = forward[0] / vec3_length({forward[0], forward[1], forward[2]}); break;
+      case FORWARD_AXIS_Y: change = forward[1] / vec3_length({forward[0], forward[1], forward[2]}); break;
+      case PART_Z: change = end.z - start.z; break;
+    }
+    if (c.at_least > 0) {
+      EXPECT_GT(change, c.at_least);
+    } else {
+      EXPECT_LT(change, c.at_least);
+    }
+    root.release();
+    physics->clear();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
+}
+
+// A host that keeps the program's messages and lets its clock run.
+class RecordingHost : public ProgramHost {
+ public:
+  uint32_t now_ms() override { return clock; }
+  void log_message(const char* text) override { messages.emplace_back(text); }
+  std::vector<std::string> messages;
+  uint32_t clock = 1000;
+};
+
+TEST(DataPrograms, EveryProgramCompilesAndRunsWithoutAnErrorLine) {
+  auto files = files_under("programs", ".txt");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(data_name(path));
+    std::string text = read_all(path);
+    auto program = std::make_unique<Program>();
+    program->allocate_buffers();
+    RecordingHost host;
+    program->host = &host;
+    program->clear();
+    program->set_source(text.c_str(), static_cast<int>(text.size()));
+    program->compile();
+    EXPECT_EQ(program->output_length, 0) << program->output;
+    for (const std::string& m : host.messages) ADD_FAILURE() << "compile: " << m;
+    EXPECT_GT(program->line_count, 5);
+    host.messages.clear();
+    program->reset();
+    // A minute of simulated time with no robot behind the variables.
+    for (int step = 0; step < 3000; ++step) {
+      host.clock += 20;
+      if (!program->run_update()) break;
+    }
+    for (const std::string& m : host.messages)
+      EXPECT_NE(m[0], '\x15') << "run: " << m.substr(1);
+    program->release_buffers();
+  }
+}
+
+}  // namespace
