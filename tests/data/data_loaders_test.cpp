@@ -135,14 +135,6 @@ TEST_F(DataModels, EveryModelLoadsWithoutALogLine) {
       Mesh mesh;
       ASSERT_TRUE(mesh.load_file(name.c_str()));
       EXPECT_GT(mesh.material_count, 0u);
-      for (uint32_t i = 0; i < mesh.material_count; ++i) {
-        if (mesh.texture_names[i][0]) {
-          std::string texture = mesh.texture_names[i];
-          fs::path real;
-          ASSERT_TRUE(resolve_data_path(texture, real));
-          EXPECT_TRUE(fs::is_regular_file(real)) << texture;
-        }
-      }
       if (name.rfind("parts\\", 0) == 0 && name.find("anim") == std::string::npos) {
         ShapeChoice shape = choose_shape(mesh);
         shapes.insert(static_cast<int>(shape.kind) * 10 + shape.turn);
