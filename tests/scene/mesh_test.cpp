@@ -7,6 +7,7 @@
 #include "platform/mesh_builder.h"
 #include "platform/null_render_device.h"
 #include "render/image_test_files.h"
+#include "scene/hier.h"
 #include "scene/object_factories.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,17 @@ TEST_F(MeshLoad, NamesOutsideTheDataFolderAreRefused) {
   Mesh mesh;
   EXPECT_FALSE(mesh.load_file("..\\secret.x"));
   EXPECT_NE(log_text().find("secret.x"), std::string::npos);
+}
+
+TEST_F(MeshLoad, OverlongPathIsRefusedRatherThanCut) {
+  std::string path = "parts\\" + std::string(130, 'a') + ".x";
+  Mesh mesh;
+  EXPECT_FALSE(mesh.load_file(path.c_str()));
+  EXPECT_STREQ(mesh.name, "mesh");
+  EXPECT_NE(log_text().find("too long"), std::string::npos) << log_text();
+  Hier hier;
+  EXPECT_FALSE(hier.load_file(path.c_str()));
+  EXPECT_STREQ(hier.texture_folder, "");
 }
 
 TEST_F(MeshLoad, TextureNamesOutsideTheDataFolderAreRefused) {
@@ -321,6 +333,21 @@ TEST_F(MeshQueries, RayHitsTheFrontOfTheNearestTriangle) {
   // A disabled mesh is not hit.
   box->enabled = false;
   EXPECT_EQ(pick(root, {0.2f, 5, 0.3f}, {0, -1, 0}), nullptr);
+}
+
+TEST_F(MeshQueries, StripIsHitFromAboveOnly) {
+  Mesh* strip = add("parts\\strip.x", &root);
+  root.compute_radius();
+  EXPECT_EQ(pick(root, {0.5f, 3, 0.5f}, {0, -1, 0}), strip);
+  EXPECT_FLOAT_EQ(proxie->pick_distance, 3.0f);
+  EXPECT_EQ(pick(root, {0.5f, -3, 0.5f}, {0, 1, 0}), nullptr);  // its back faces the ray
+  // Beyond the accepted distance nothing is taken.
+  proxie->pick_distance = 2.0f;
+  SceneObject* result = nullptr;
+  float distance = 0;
+  root.ray_pick({0, -1, 0}, {0.5f, 3, 0.5f}, result, distance);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_FLOAT_EQ(proxie->pick_distance, 2.0f);
 }
 
 TEST_F(MeshQueries, NearestOfTwoMeshesWinsInEitherOrder) {
