@@ -2,7 +2,9 @@
 
 #include "audio/joystick.h"
 #include "platform/render_device.h"
+#include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "scene/light.h"
 #include "scene/object_factories.h"
 #include "shell/scene_proxie.h"
 
@@ -113,6 +115,19 @@ void Scene::stop_sounds() {}
 bool Scene::populate() {
   // The ground joins here once it exists.
   SceneProxie& shared = *g_scene_proxie;
+  if (create_light(&world_root, &sun) == RESULT_OK) {
+    shared.sun_light = &sun->light;
+    sun->light.type = LIGHT_DIRECTIONAL;
+    sun->set_rotation_ypr(-2.0f, 0.5f, 0.0f);
+    sun->set_range(shared.far_plane);
+    Vector3 direction = matrix_row(sun->world, 2);
+    shared.light_direction[0] = direction.x;
+    shared.light_direction[1] = direction.y;
+    shared.light_direction[2] = direction.z;
+  } else {
+    g_d3d_app->log("scene: could not create the sun");
+  }
+  // The sky box's light file recolours and turns the sun here once it can be read.
   if (!create_group_object(&world_root, &objects, "objects")) {
     g_d3d_app->log("scene: could not create the objects group");
     return false;
@@ -121,8 +136,8 @@ bool Scene::populate() {
   shared.objects = objects;
   // The birds join here once they exist (num_birds of them under "objects").
   camera.set_position(10.0f, 10.0f, -10.0f);
-  // The physics world is created here once it exists.
-  return true;
+  g_physics->create();
+  return g_physics->world != nullptr;
 }
 
 void Scene::clear(bool end_script) {
@@ -135,6 +150,7 @@ void Scene::clear(bool end_script) {
   selected_robot = nullptr;
   robot_count = 0;
   for (Robot*& robot : robots) robot = nullptr;
+  g_physics->destroy();
   SceneProxie& shared = *g_scene_proxie;
   shared.objects = nullptr;
   shared.sun_light = nullptr;

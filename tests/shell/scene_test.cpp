@@ -2,7 +2,9 @@
 
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
+#include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "scene/light.h"
 #include "scene/object_factories.h"
 #include "shell/app.h"
 #include "shell/scene_proxie.h"
@@ -82,7 +84,19 @@ TEST_F(SceneTest, FailedDeviceStopsStartupAndLeavesTheSettingsFileAlone) {
 
 TEST_F(SceneTest, PopulateBuildsTheObjectsGroupAndPlacesTheCamera) {
   ASSERT_TRUE(scene().startup(platform));
-  scene().populate();
+  EXPECT_TRUE(scene().populate());
+  EXPECT_NE(app->physics->world, nullptr);
+  ASSERT_NE(scene().sun, nullptr);
+  EXPECT_EQ(scene().sun->parent, &scene().world_root);
+  EXPECT_EQ(proxie().sun_light, &scene().sun->light);
+  EXPECT_EQ(scene().sun->light.type, LIGHT_DIRECTIONAL);
+  EXPECT_EQ(scene().sun->light.range, 50000.0f);
+  // The sun shines down along the z axis of yaw −2, pitch 0.5.
+  const float down[3] = {0.877583f * std::sin(-2.0f), -0.479426f, 0.877583f * std::cos(-2.0f)};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(proxie().light_direction[c], down[c], 1e-5f);
+    EXPECT_NEAR(scene().sun->light.direction[c], down[c], 1e-5f);
+  }
   ASSERT_NE(scene().objects, nullptr);
   EXPECT_STREQ(scene().objects->name, "objects");
   EXPECT_EQ(scene().objects->parent, &scene().world_root);
@@ -105,6 +119,8 @@ TEST_F(SceneTest, ClearLeavesNoWorldAFreeCameraAndNoOffset) {
   scene().robot_count = 3;
 
   scene().clear(true);
+  EXPECT_EQ(app->physics->world, nullptr);
+  EXPECT_EQ(proxie().sun_light, nullptr);
   EXPECT_EQ(scene().objects, nullptr);
   EXPECT_EQ(scene().sun, nullptr);
   EXPECT_EQ(scene().land, nullptr);
