@@ -138,7 +138,22 @@ void PhysicsWorld::pull_pose(int i) {
 }
 
 void PhysicsWorld::pull_all_poses() {
-  for (int i = 0; i < object_count; ++i) pull_pose(i);
+  // After the world step the bodies are cold; asking for the next ones early hides the wait.
+  constexpr int kAhead = 4;
+  for (int i = 0; i < object_count; ++i) {
+    if (i + kAhead < object_count && bodies[i + kAhead]) {
+      __builtin_prefetch(dBodyGetPosition(bodies[i + kAhead]));
+      __builtin_prefetch(dBodyGetRotation(bodies[i + kAhead]));
+      __builtin_prefetch(dBodyGetRotation(bodies[i + kAhead]) + 8);
+    }
+    if (i + kAhead < object_count && owners[i + kAhead]) {
+      const SceneObject* next = owners[i + kAhead];
+      __builtin_prefetch(next);
+      __builtin_prefetch(&next->local);
+      __builtin_prefetch(&next->world);
+    }
+    pull_pose(i);
+  }
 }
 
 void PhysicsWorld::remove_object(int i) {

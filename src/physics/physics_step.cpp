@@ -101,7 +101,12 @@ static double length3(const dReal* v) { return std::sqrt(v[0] * v[0] + v[1] * v[
 
 bool PhysicsWorld::check_limits() {
   char line[64];
+  constexpr int kAhead = 4;
   for (int i = 0; i < object_count; ++i) {
+    if (i + kAhead < object_count && bodies[i + kAhead]) {
+      __builtin_prefetch(dBodyGetLinearVel(bodies[i + kAhead]));
+      __builtin_prefetch(dBodyGetAngularVel(bodies[i + kAhead]));
+    }
     if (!bodies[i]) continue;
     double rotation = length3(dBodyGetAngularVel(bodies[i]));
     double speed = length3(dBodyGetLinearVel(bodies[i]));

@@ -109,7 +109,7 @@ dBodyID PhysicsWorld::make_body(dMass& m, const char* shape) {
 }
 
 int PhysicsWorld::object_of_geom(dGeomID g) const {
-  if (!g) return -1;
+  if (!g || g == ground_plane) return -1;
   intptr_t tag = reinterpret_cast<intptr_t>(dGeomGetData(g));
   int i = static_cast<int>(tag) - 1;
   if (tag > 0 && i < object_count && geoms[i] == g) return i;
