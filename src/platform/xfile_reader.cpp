@@ -158,8 +158,11 @@ class Lexer {
       t.kind = Tok::other;
       return true;
     }
-    if (is_digit(c) || c == '-' || c == '+' || c == '.') return text_number(t);
-    if (is_name_start(c)) {
+    if (is_digit(c) || c == '-' || c == '+' || c == '.') {
+      if (!is_digit(c) || !digits_then_letter()) return text_number(t);
+    }
+    // Names some exporters give their objects may start with a digit ("3ds_box").
+    if (is_name_start(c) || is_digit(c)) {
       const uint8_t* start = p_;
       while (p_ < end_ && is_name_char(static_cast<char>(*p_))) ++p_;
       t.text.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
@@ -172,6 +175,15 @@ class Lexer {
       return true;
     }
     return fail("unexpected character");
+  }
+
+  // Whether the digits here run into a letter or '_' ("3ds_box") rather than ending a number.
+  bool digits_then_letter() const {
+    const uint8_t* q = p_;
+    while (q < end_ && is_digit(static_cast<char>(*q))) ++q;
+    if (q >= end_) return false;
+    char c = static_cast<char>(*q);
+    return is_name_start(c) && c != 'e' && c != 'E';
   }
 
   bool text_number(Token& t) {

@@ -149,6 +149,19 @@ TEST(XFileReader, SkipsTemplatesWithRestrictions) {
   EXPECT_EQ(file.objects[0].name, "Root");
 }
 
+TEST(XFileReader, NamesMayStartWithADigit) {
+  XFile file;
+  std::string error;
+  ASSERT_TRUE(parse_text("xof 0303txt 0032\nFrame 3ds_box { Frame 2nd { } 1e3; 12; }\n", file, error))
+      << error;
+  ASSERT_EQ(file.objects.size(), 1u);
+  EXPECT_EQ(file.objects[0].name, "3ds_box");
+  ASSERT_EQ(file.objects[0].children.size(), 1u);
+  EXPECT_EQ(file.objects[0].children[0].name, "2nd");
+  ASSERT_EQ(file.objects[0].values.size(), 2u);
+  EXPECT_EQ(file.objects[0].values[0].number, 1000.0);
+}
+
 TEST(XFileReader, AcceptsCommentsAndAnyLineEnds) {
   XFile file;
   std::string error;
