@@ -2,10 +2,13 @@
 // line, every picture decodes, every robot and component builds with every line taking effect,
 // and every program compiles cleanly and runs for a while without an error line.
 
+#include "audio/sound_manager.h"
 #include "physics/physics_world.h"
 #include "physics/shape_rules.h"
 #include "platform/image.h"
+#include "platform/music_player.h"
 #include "platform/paths.h"
+#include "platform/sound_device.h"
 #include "program/program.h"
 #include "render/d3d_app.h"
 #include "robot/component.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +69,14 @@ class DataWorld : public ::testing::Test {
     app = std::make_unique<D3DApp>();
     app->log_written = true;  // no Logfile.txt in the data folder
     g_d3d_app = app.get();
+    // A software sound device, so that robots load their sounds as they do in the program.
+    sound = std::make_unique<SoundManager>();
+    sound->device_factory = [](char* error, int size) {
+      return open_loopback_sound_device(44100, error, size);
+    };
+    sound->music_factory = nullptr;
+    g_sound = sound.get();
+    ASSERT_TRUE(sound->init());
     proxie = std::make_unique<SceneProxie>();
     g_scene_proxie = proxie.get();
     physics = std::make_unique<PhysicsWorld>();
@@ -80,6 +92,9 @@ class DataWorld : public ::testing::Test {
     physics.reset();
     g_scene_proxie = nullptr;
     proxie.reset();
+    sound->release();
+    g_sound = nullptr;
+    sound.reset();
     g_d3d_app = nullptr;
     app.reset();
     set_data_root(previous_root_);
@@ -104,6 +119,7 @@ class DataWorld : public ::testing::Test {
   }
 
   std::unique_ptr<D3DApp> app;
+  std::unique_ptr<SoundManager> sound;
   std::unique_ptr<SceneProxie> proxie;
   std::unique_ptr<PhysicsWorld> physics;
   SceneObject root;
@@ -186,6 +202,29 @@ TEST(DataPictures, EveryPictureDecodes) {
       EXPECT_EQ(image.width, side) << sky << face;
     }
   }
+}
+
+using DataSounds = DataWorld;
+
+// Every sound loads into a buffer of the device: mono, 16 bits at 22050 samples a second, the
+// rate at which a looping robot sound plays at its natural pitch.
+TEST_F(DataSounds, EveryWaveLoads) {
+  int count = 0;
+  for (const fs::path& path : files_under("sounds", ".wav")) {
+    const std::string name = data_name(path);
+    SoundBuffer* buffer = nullptr;
+    ASSERT_TRUE(sound->load_wave(name.c_str(), &buffer)) << name;
+    ASSERT_NE(buffer, nullptr) << name;
+    EXPECT_GT(buffer->size_bytes(), 1000u) << name;
+    EXPECT_EQ(buffer->format().samples_per_sec, 22050u) << name;
+    EXPECT_EQ(buffer->format().channels, 1) << name;
+    EXPECT_EQ(buffer->format().bits_per_sample, 16) << name;
+    sound->release_buffer(buffer);
+    ++count;
+  }
+  EXPECT_GE(count, 16);
+  std::vector<std::string> log = take_log();
+  EXPECT_TRUE(log.empty()) << log.front();
 }
 
 using DataRobots = DataWorld;
@@ -326,6 +365,22 @@ TEST_F(DataRobots, InputsMoveTheRobotsAsDescribed) {
     objects->radius = 1e6f;
     proxie->objects = objects;
   }
+}
+
+// Every music track opens in the music player (on the silent audio driver).
+TEST(DataMusic, EveryTrackOpens) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  char error[200] = {};
+  std::unique_ptr<MusicPlayer> player(open_music_player(error, sizeof error));
+  ASSERT_NE(player, nullptr) << error;
+  int tracks = 0;
+  for (const auto& entry : fs::directory_iterator(kData / "music")) {
+    std::string path = entry.path().string();
+    EXPECT_TRUE(player->open(path.c_str())) << path;
+    player->close();
+    ++tracks;
+  }
+  EXPECT_GE(tracks, 3);
 }
 
 // A host that keeps the program's messages and lets its clock run.

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -118,11 +117,36 @@ uint16_t u16(const std::string& b, size_t at) {
                                (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Positions just behind each occurrence of the template word (followed by an optional name and
+// an opening brace) in a .x text file.
+std::vector<size_t> data_objects(const std::string& text, const std::string& word) {
+  std::vector<size_t> out;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    if (at > 0 && is_name_char(text[at - 1])) continue;
+    size_t i = at + word.size();
+    if (i < text.size() && is_name_char(text[i])) continue;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && is_name_char(text[i])) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && text[i] == '{') out.push_back(i + 1);
+  }
+  return out;
+}
+
 // Number of Mesh data objects in a .x text file: each becomes one part of an assembly.
-int mesh_count(const std::string& text) {
-  static const std::regex mesh(R"(\bMesh\s+[A-Za-z_0-9]*\s*\{)");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), mesh),
-                                        std::sregex_iterator()));
+int mesh_count(const std::string& text) { return static_cast<int>(data_objects(text, "Mesh").size()); }
+
+// The file names of a model's TextureFilename objects.
+std::vector<std::string> texture_names(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at : data_objects(text, "TextureFilename")) {
+    size_t open = text.find('"', at), close = text.find('"', open + 1);
+    if (open != std::string::npos && close != std::string::npos)
+      out.push_back(text.substr(open + 1, close - open - 1));
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -403,7 +427,6 @@ TEST_F(DataTest, ModelsHaveAHeaderBalancedBracesAndTheirTextures) {
   std::vector<fs::path> files = files_under("parts", ".x");
   for (const fs::path& p : files_under("graphics", ".x")) files.push_back(p);
   EXPECT_GE(files.size(), 20u);
-  static const std::regex texture(R"(TextureFilename\s*\{\s*\"([^\"]*)\")");
   for (const fs::path& path : files) {
     const std::string file = data_name(path);
     std::string text = read_all(path);
@@ -412,9 +435,8 @@ TEST_F(DataTest, ModelsHaveAHeaderBalancedBracesAndTheirTextures) {
     EXPECT_GT(mesh_count(text), 0) << file;
     std::string folder = fs::path(file).parent_path().string();
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), texture);
-         m != std::sregex_iterator(); ++m)
-      EXPECT_TRUE(texture_exists(folder, (*m)[1].str())) << file << ": " << (*m)[1].str();
+    for (const std::string& texture : texture_names(text))
+      EXPECT_TRUE(texture_exists(folder, texture)) << file << ": " << texture;
   }
 }
 
