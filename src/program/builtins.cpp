@@ -19,6 +19,42 @@ int value_to_index(float v, int lo, int hi, int nan_index) {
 
 }  // namespace
 
+int function_arity(Token op) {
+  switch (op) {
+    case KW_ATAN2:
+    case KW_MIN:
+    case KW_MAX: return 2;
+    case KW_LERP:
+    case KW_TARGET: return 3;
+    default: return 1;
+  }
+}
+
+float math_function_value(Token op, float v, float b, float c) {
+  switch (op) {
+    case KW_LOGNOT: return truncate_to_int(v) == 0 ? 1.0f : 0.0f;
+    case KW_BITNOT: return static_cast<float>(~truncate_to_int(v));
+    case KW_ABS: return std::fabs(v);
+    case KW_INT: return static_cast<float>(truncate_to_int(v));
+    case KW_SQRT: return std::sqrt(std::fabs(v));
+    case KW_SIN: return std::sin(v);
+    case KW_COS: return std::cos(v);
+    case KW_TAN: return std::tan(v);
+    case KW_ASIN: return std::asin(v);
+    case KW_ACOS: return std::acos(v);
+    case KW_ATAN: return std::atan(v);
+    case KW_ATAN2: return std::atan2(v, b);
+    case KW_MIN: return std::fmin(v, b);
+    case KW_MAX: return std::fmax(v, b);
+    case KW_LERP: return b * (1.0f - v) + v * c;
+    default: return 0.0f;
+  }
+}
+
+int variable_index_of(float v) {
+  return value_to_index(v, 0, kMaxVariables - 1, kMaxVariables - 1);
+}
+
 void Program::replace_with_value(int i, int consumed, float value) {
   expr_tokens[i] = 0;
   expr_values[i] = value;
@@ -94,9 +130,7 @@ bool Program::apply_function(int i) {
   }
   // An argument list still being read (its last entry a "," at the top of the stack) waits for
   // its next value, so that "min a, b" is min(a, b).
-  int wanted = (op == KW_ATAN2 || op == KW_MIN || op == KW_MAX) ? 2
-               : (op == KW_LERP || op == KW_TARGET)             ? 3
-                                                                : 1;
+  int wanted = function_arity(op);
   if (values < wanted && i + 2 * values == expr_count - 1 &&
       expr_tokens[expr_count - 1] == KW_COMMA) {
     return false;
@@ -127,29 +161,24 @@ bool Program::apply_function(int i) {
       break;
     }
     case KW_NOT: result = v > 0.0f ? 0.0f : 1.0f; break;
-    case KW_LOGNOT: result = truncate_to_int(v) == 0 ? 1.0f : 0.0f; break;
-    case KW_BITNOT: result = static_cast<float>(~truncate_to_int(v)); break;
-    case KW_ABS: result = std::fabs(v); break;
-    case KW_INT: result = static_cast<float>(truncate_to_int(v)); break;
-    case KW_SQRT: result = std::sqrt(std::fabs(v)); break;
-    case KW_SIN: result = std::sin(v); break;
-    case KW_COS: result = std::cos(v); break;
-    case KW_TAN: result = std::tan(v); break;
-    case KW_ASIN: result = std::asin(v); break;
-    case KW_ACOS: result = std::acos(v); break;
-    case KW_ATAN: result = std::atan(v); break;
+    case KW_LOGNOT:
+    case KW_BITNOT:
+    case KW_ABS:
+    case KW_INT:
+    case KW_SQRT:
+    case KW_SIN:
+    case KW_COS:
+    case KW_TAN:
+    case KW_ASIN:
+    case KW_ACOS:
+    case KW_ATAN:
     case KW_ATAN2:
     case KW_MIN:
     case KW_MAX:
-      if (values >= 2) {
-        consumed = 4;
-        result = op == KW_ATAN2 ? std::atan2(v, b) : op == KW_MIN ? std::fmin(v, b) : std::fmax(v, b);
-      }
-      break;
     case KW_LERP:
-      if (values == 3) {
-        consumed = 6;
-        result = b * (1.0f - v) + v * c;
+      if (values >= wanted) {
+        consumed = 2 * wanted;
+        result = math_function_value(op, v, b, c);
       }
       break;
     case KW_TARGET:
@@ -169,7 +198,7 @@ bool Program::apply_function(int i) {
       }
       break;
     case KW_VAR: {
-      int n = value_to_index(v, 0, kMaxVariables - 1, kMaxVariables - 1);
+      int n = variable_index_of(v);
       if (i == 0) {
         // The left side of an assignment: the variable itself.
         expr_tokens[0] = kTokenVariable + n;

@@ -124,11 +124,14 @@ bool Program::step(bool debug) {
       case KW_BLOCK_END:
         block_mode = 0;
         break;
+      // The condition before then and the branch before else are reduced from the bottom of
+      // the stack: starting after the highest separator, as inside brackets, would leave an if
+      // whose condition holds a function of several arguments undone.
       case KW_THEN:
-        evaluate(debug, true);
+        evaluate(debug, false);
         break;
       case KW_ELSE:
-        evaluate(debug, true);
+        evaluate(debug, false);
         if (if_count > 0 && if_stack[if_count - 1]) skip_to_else_or_end();
         break;
       case KW_END:

@@ -51,6 +51,11 @@ int32_t truncate_to_int(float v);
 // A binary operator between two values, and an assignment operator on a variable.
 float binary_operator_value(Token op, float a, float b);
 void assign_operator(Token op, float& variable, float value);
+// Arguments a function takes (1, 2 or 3), and the value of a function without side effects.
+int function_arity(Token op);
+float math_function_value(Token op, float v, float b, float c);
+// The variable that "var" of a value names: limited to 0..1023, NaN gives 1023.
+int variable_index_of(float v);
 
 class Program {
  public:
@@ -206,9 +211,10 @@ class Program {
   void set_loop_frame(int loop_variable, int jump_back);
 
   int first_line_at_or_after_pc() const;
-  int simple_run_end(int from, int end) const;
+  int simple_atom_end(int k, int end, bool lists) const;
+  int simple_run_end(int from, int end, bool lists) const;
   bool build_postfix(int from, int to);
-  float run_postfix(int from, int to) const;
+  float run_postfix(int from) const;
 
   bool compile_stopped_ = false;
   bool entries_removed_ = false;  // print or load took entries without reporting a change

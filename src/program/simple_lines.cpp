@@ -1,10 +1,12 @@
-// Runs of "operand (operator operand)..." with binary operators only are kept in postfix order
-// (at their own token positions) so that common lines run without the expression stack:
-// assignments of such a run, and if and while lines whose condition is one. Reducing the stack
-// applies operators of higher precedence first and those of equal precedence from left to
-// right, and every keyword around these runs has a lower precedence than any operator in them;
-// the postfix order is built by the same rule, so the values and effects are the same. Debug
-// runs use the stack, so that their dumps show every reduction.
+// Runs of "atom (operator atom)..." with binary operators only are kept in postfix order (at
+// their own token positions) so that common lines run without the expression stack:
+// assignments of such a run, and if and while lines whose condition is one. An atom is a
+// variable or number, one in brackets, or a function without side effects of variables and
+// numbers, as in min(a, 2). Reducing the stack applies functions and operators of higher
+// precedence first and those of equal precedence from left to right, a function always before
+// the operator after its arguments, and every keyword around these runs has a lower precedence
+// than any operator in them; the postfix order is built by the same rule, so the values and
+// effects are the same. Debug runs use the stack, so that their dumps show every reduction.
 
 #include "program/program.h"
 
@@ -22,50 +24,109 @@ bool is_simple_operator(Token t) {
 
 bool is_simple_operand(Token t) { return is_variable_token(t) || is_constant_token(t); }
 
+// Functions of values only: no clock, random numbers, joystick or robot.
+bool is_simple_function(Token t) {
+  switch (t) {
+    case KW_LOGNOT: case KW_BITNOT: case KW_ABS: case KW_INT: case KW_SQRT: case KW_SIN:
+    case KW_COS: case KW_TAN: case KW_ASIN: case KW_ACOS: case KW_ATAN: case KW_ATAN2:
+    case KW_MIN: case KW_MAX: case KW_LERP: case KW_VAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int precedence_of(Token t) { return static_cast<int>(token_flags(t) & kPrecedenceMask); }
+
+constexpr Token kEndOfCode = -1;
 
 }  // namespace
 
-// The position after the run that starts at from (from itself when no run starts there).
-int Program::simple_run_end(int from, int end) const {
-  if (from >= end || !is_simple_operand(tokens[from])) return from;
-  int k = from + 1;
-  while (k + 1 < end && is_simple_operator(tokens[k]) && is_simple_operand(tokens[k + 1])) k += 2;
+// The position after the atom that starts at k (k itself when none starts there).
+int Program::simple_atom_end(int k, int end, bool lists) const {
+  if (k >= end) return k;
+  Token t = tokens[k];
+  if (is_simple_operand(t)) return k + 1;
+  if (t == KW_OPEN) {
+    bool atom = k + 2 < end && is_simple_operand(tokens[k + 1]) && tokens[k + 2] == KW_CLOSE;
+    return atom ? k + 3 : k;
+  }
+  if (!is_simple_function(t)) return k;
+  int arity = function_arity(t);
+  if (arity > 1 && !lists) return k;
+  int close = k + 2 * arity + 1;
+  if (close >= end || tokens[k + 1] != KW_OPEN || tokens[close] != KW_CLOSE) return k;
+  for (int a = 0; a < arity; ++a) {
+    if (!is_simple_operand(tokens[k + 2 + 2 * a])) return k;
+    if (a + 1 < arity && tokens[k + 3 + 2 * a] != KW_COMMA) return k;
+  }
+  return close + 1;
+}
+
+// The position after the run that starts at from (from itself when no run starts there); lists
+// allows functions of several arguments.
+int Program::simple_run_end(int from, int end, bool lists) const {
+  int k = simple_atom_end(from, end, lists);
+  if (k == from) return from;
+  while (k < end && is_simple_operator(tokens[k])) {
+    int next = simple_atom_end(k + 1, end, lists);
+    if (next == k + 1) break;
+    k = next;
+  }
   return k;
 }
 
 bool Program::build_postfix(int from, int to) {
+  if (from >= to) return false;
   Token pending[kSimpleDepth];
   int pending_count = 0;
   int out = from;
-  for (int k = from; k < to; ++k) {
+  int k = from;
+  for (;;) {
     Token t = tokens[k];
     if (is_simple_operand(t)) {
       simple_code[out++] = t;
-      continue;
+    } else if (t == KW_OPEN) {
+      simple_code[out++] = tokens[k + 1];
+    } else {
+      for (int a = 0; a < function_arity(t); ++a) simple_code[out++] = tokens[k + 2 + 2 * a];
+      simple_code[out++] = t;
     }
-    while (pending_count > 0 && precedence_of(pending[pending_count - 1]) >= precedence_of(t)) {
+    k = simple_atom_end(k, to, true);
+    if (k >= to) break;
+    Token op = tokens[k++];
+    while (pending_count > 0 && precedence_of(pending[pending_count - 1]) >= precedence_of(op)) {
       simple_code[out++] = pending[--pending_count];
     }
     if (pending_count >= kSimpleDepth) return false;
-    pending[pending_count++] = t;
+    pending[pending_count++] = op;
   }
   while (pending_count > 0) simple_code[out++] = pending[--pending_count];
+  simple_code[out] = kEndOfCode;
   return true;
 }
 
-float Program::run_postfix(int from, int to) const {
-  float stack[kSimpleDepth + 1];
+float Program::run_postfix(int from) const {
+  float stack[kSimpleDepth + 4];
   int depth = 0;
-  for (int k = from; k < to; ++k) {
+  for (int k = from;; ++k) {
     Token t = simple_code[k];
+    if (t == kEndOfCode) break;
     if (t >= kTokenConstant) {
       stack[depth++] = constant_values[t - kTokenConstant];
     } else if (t >= kTokenVariable) {
       stack[depth++] = variable_values[t - kTokenVariable];
-    } else {
+    } else if ((token_flags(t) & kKindMask) == kKindBinary) {
       --depth;
       stack[depth - 1] = binary_operator_value(t, stack[depth - 1], stack[depth]);
+    } else if (t == KW_VAR) {
+      stack[depth - 1] = variable_values[variable_index_of(stack[depth - 1])];
+    } else {
+      int arity = function_arity(t);
+      depth -= arity - 1;
+      float* args = stack + depth - 1;
+      args[0] = math_function_value(t, args[0], arity > 1 ? args[1] : 0.0f,
+                                    arity > 2 ? args[2] : 0.0f);
     }
   }
   return stack[0];
@@ -80,18 +141,19 @@ void Program::prepare_simple_lines() {
     Token head = tokens[first];
     if (is_variable_token(head) && tokens[first + 1] >= KW_ASSIGN &&
         tokens[first + 1] <= KW_DIV_ASSIGN) {
-      if (simple_run_end(first + 2, end) == end && build_postfix(first + 2, end)) {
+      int run_end = simple_run_end(first + 2, end, true);
+      if (run_end > first + 2 && run_end == end && build_postfix(first + 2, end)) {
         line_is_simple[line] = kSimpleAssign;
       }
     } else if (head == KW_IF) {
-      int run_end = simple_run_end(first + 1, end);
+      int run_end = simple_run_end(first + 1, end, true);
       if (run_end > first + 1 && run_end < end && tokens[run_end] == KW_THEN &&
           build_postfix(first + 1, run_end)) {
         simple_code[first] = run_end;
         line_is_simple[line] = kSimpleIf;
       }
     } else if (head == KW_WHILE) {
-      int run_end = simple_run_end(first + 1, end);
+      int run_end = simple_run_end(first + 1, end, true);
       if (run_end > first + 1 && run_end == end && build_postfix(first + 1, end)) {
         line_is_simple[line] = kSimpleWhile;
       }
@@ -109,14 +171,14 @@ int Program::run_simple_line() {
   switch (line_is_simple[line]) {
     case kSimpleAssign:
       assign_operator(tokens[first + 1], variable_values[tokens[first] - kTokenVariable],
-                      run_postfix(first + 2, end));
+                      run_postfix(first + 2));
       pc = end + 1;
       current_line = line + 1;
       return kSimpleDone;
     case kSimpleIf: {
       // As at the then token: the condition is reduced and acted on, the walk goes on.
       int then_pos = simple_code[first];
-      float condition = run_postfix(first + 1, then_pos);
+      float condition = run_postfix(first + 1);
       pc = then_pos;
       do_if(condition != 0.0f);
       ++pc;
@@ -129,7 +191,7 @@ int Program::run_simple_line() {
         update_current_line();
         return kSimpleDone;
       }
-      float condition = run_postfix(first + 1, end);
+      float condition = run_postfix(first + 1);
       pc = end;
       test_while(condition != 0.0f);
       ++pc;

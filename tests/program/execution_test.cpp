@@ -181,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"while 0\r\nn = 1\r\nnext\r\nn = n + 5\r\n", "n", 5, 3},
         FlowCase{"x = 4\r\nif x * 2 > 7 then y = 1 else y = 2\r\nz = 1\r\n", "y", 1, 2},
         FlowCase{"x = 3\r\nif x * 2 > 7 then y = 1 else y = 2\r\nz = 1\r\n", "y", 2, 3},
+        FlowCase{"x = 3\r\nif abs(x) > 2 then y = abs(x) else y = 2\r\n", "y", 3, 2},
+        FlowCase{"while max(n, 1) < 4\r\nn = n + (1)\r\nnext\r\n", "n", 4, 14},
+        // Conditions and branches with functions of several arguments.
+        FlowCase{"x = 3\r\nif min(x, 9) > 2 then y = abs(x)\r\n", "y", 3, 2},
+        FlowCase{"x = 3\r\nif x then y = min(x, 2) else y = 0\r\n", "y", 2, 2},
+        FlowCase{"x = 3\r\nif lerp(0.5, x, 1) < 1 then y = 1 else y = max(x, 7)\r\n", "y", 7, 2},
         FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n",
                  "y", 1, 5}));
 
@@ -409,6 +415,7 @@ TEST_P(SimpleLineTest, SameValueAsTheStack) {
     host.record_log = false;
     auto p = make_program(&host);
     load_text(*p, std::string("a = 3\r\nb = 5\r\nc = 0.5\r\ny = 1\r\n") + GetParam() + "\r\n");
+    EXPECT_NE(p->line_is_simple[4], 0) << GetParam();
     while (p->step(debug == 1)) {
     }
     results[debug] = value_of(*p, "y");
@@ -428,6 +435,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "y += a * b", "y -= a - b", "y *= b + c", "y /= c * a",
                       "y = a == 3 + c - 0.5", "y = a != b * 0.6", "y = a >= b - 2 and c <= 1",
                       "y = 0.1 + 0.2 == 0.3", "y = a / 0 - a / 0", "y = y + y * y - y / y",
-                      "y = a * b * c * a * b * c + a - b + c - a + b - c"));
+                      "y = a * b * c * a * b * c + a - b + c - a + b - c",
+                      "y = sin(a) + min(a, b) * abs(c)", "y = a ^ min(b, c)",
+                      "y = min(a, b) ^ c", "y = lerp(c, a, b) - atan2(a, b)",
+                      "y = var(a) + (b) * !(c) - ~(a)", "y = sqrt(c) % int(b)",
+                      "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
+                      "y = asin(c) + acos(c) + atan(a) + tan(c)", "y = var(2000) + var(c)",
+                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"));
 
 }  // namespace
