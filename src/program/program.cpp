@@ -21,6 +21,18 @@ int32_t truncate_to_int(float v) {
   return static_cast<int32_t>(v);
 }
 
+namespace {
+
+// A constant written in hexadecimal is listed in hexadecimal again; the compiler reads such
+// constants as 0..0xFFFFFFFF, so they list back to the same value.
+unsigned hex_digits_of(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 4294967295.0f) return 0xFFFFFFFFu;
+  return static_cast<unsigned>(v);
+}
+
+}  // namespace
+
 Program::Program() {
   memset(tokens, 0, sizeof tokens);
   for (int& p : label_positions) p = -1;
@@ -177,7 +189,7 @@ void Program::format_line(int line, char* text, int size, bool colours) const {
       int c = t - kTokenConstant;
       if (constant_is_hex[c]) {
         snprintf(piece, sizeof piece, " 0x%x",
-                 static_cast<unsigned>(truncate_to_int(constant_values[c])));
+                 hex_digits_of(constant_values[c]));
       } else if (colours) {
         snprintf(piece, sizeof piece, " %c%5.3f", kColourNumber, constant_values[c]);
       } else {
@@ -229,7 +241,7 @@ int Program::describe_token(int line, int token_index, char* text, int size) con
     int c = t - kTokenConstant;
     if (constant_is_hex[c]) {
       snprintf(text, size, "[0x%x] is a number\n",
-               static_cast<unsigned>(truncate_to_int(constant_values[c])));
+               hex_digits_of(constant_values[c]));
     } else {
       snprintf(text, size, "[%5.3f] is a number\n", constant_values[c]);
     }

@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"motor = x + 2.5\r\n", 0, " motor = x + 2.500",
                     " \x15motor \x17= \x14x \x17+ \x18" "2.500"},
         ListingCase{"y = 0x1F\r\n", 0, " y = 0x1f", " \x14y \x17= 0x1f"},
+        ListingCase{"y = 0xFFFFFFFF\r\n", 0, " y = 0xffffffff", " \x14y \x17= 0xffffffff"},
         ListingCase{"x = 1 // note\r\n", 0, " x = 1.000 // note",
                     " \x14x \x17= \x18" "1.000 \x16// note"},
         ListingCase{"load \"b.txt\"\r\n", 0, " load \"b.txt\"", " \x17load \x16\"b.txt\""},
