@@ -164,7 +164,6 @@ void PhysicsWorld::set_joint_stops(int joint, float value) {
   int type = 0;
   dJointID j = live_joint(*this, joint, type);
   if (!j || !has_first_axis_params(type)) return;
-  // The low stop first: a high stop below the current low one would be ignored by ODE.
   set_param(j, type, dParamLoStop, finite_or_zero(value));
   set_param(j, type, dParamHiStop, finite_or_zero(value));
 }
