@@ -9,6 +9,7 @@
 #include "platform/music_player.h"
 #include "platform/paths.h"
 #include "platform/sound_device.h"
+#include "program/keywords.h"
 #include "program/program.h"
 #include "render/d3d_app.h"
 #include "robot/component.h"
@@ -419,6 +420,129 @@ TEST(DataPrograms, EveryProgramCompilesAndRunsWithoutAnErrorLine) {
       EXPECT_NE(m[0], '\x15') << "run: " << m.substr(1);
     program->release_buffers();
   }
+}
+
+// The variables a robot gives its program, from its robot file and component files: inputs
+// (an animated part's is named after its model and row), outputs, lights, component sounds, and
+// the outputs every robot has.
+std::set<std::string> robot_variable_names(const std::string& robot_file) {
+  std::set<std::string> names = {"collision", "damage", "robot"};
+  int inputs = 0;
+  std::istringstream robot(read_all(kData / "robots" / robot_file));
+  for (std::string line; std::getline(robot, line);) {
+    if (line.find('@') != std::string::npos) break;
+    if (line.find("//") != std::string::npos || line.find("[comp]") == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string key, component;
+    fields >> key >> component;
+    std::istringstream file(read_all(kData / "components" / (component + ".cfg")));
+    for (std::string text; std::getline(file, text);) {
+      if (text.find('@') != std::string::npos) break;
+      if (text.find("//") != std::string::npos) continue;
+      std::istringstream words(text);
+      std::string word, name;
+      words >> word >> name;
+      if ((word == "[part]" || word == "[dummy]") && name.find("anim") != std::string::npos) {
+        size_t underscore = name.find('_');
+        names.insert((underscore == std::string::npos ? name : name.substr(underscore + 1)) +
+                     std::to_string(inputs++));
+      } else if (word == "[input]") {
+        names.insert(name);
+        ++inputs;
+      } else if (word == "[output]" || word == "[light]" || word == "[sound]") {
+        names.insert(name);
+      }
+    }
+  }
+  return names;
+}
+
+// Each robot's program talks to its robot by the right names: a variable the program only reads
+// or only writes must be one of the robot's (anything else is a misspelt name). Labels, jump
+// targets, property names after "." and variables handed to target by "#" are not counted, nor
+// a variable that only keeps the result of a property that acts (ok = grab.attach).
+TEST(DataPrograms, ProgramsUseTheirRobotsVariables) {
+  int checked = 0;
+  for (const fs::path& path : files_under("programs", ".txt")) {
+    std::string robot_file = path.stem().string() + ".cfg";
+    if (!fs::exists(kData / "robots" / robot_file)) continue;
+    SCOPED_TRACE(data_name(path));
+    std::set<std::string> robot_names = robot_variable_names(robot_file);
+    std::string text = read_all(path);
+    auto program = std::make_unique<Program>();
+    program->allocate_buffers();
+    program->clear();
+    program->set_source(text.c_str(), static_cast<int>(text.size()));
+    program->compile();
+    std::vector<int> reads(kMaxVariables), writes(kMaxVariables), property_writes(kMaxVariables);
+    std::vector<bool> by_reference(kMaxVariables);
+    const Token* t = program->tokens;
+    const int n = program->token_count;
+    for (int i = 0; i < n; ++i) {
+      if (t[i] < 1024 || t[i] >= 2048) continue;
+      int v = t[i] - 1024;
+      Token before = i > 0 ? t[i - 1] : 0, after = i + 1 < n ? t[i + 1] : 0;
+      if (before == 0 && after == 0) continue;  // a label
+      if (before == KW_GOTO || before == KW_CALL || before == KW_DOT) continue;
+      if (before == KW_INDEX) {
+        by_reference[v] = true;
+      } else if (before == KW_FOR || after == KW_INC || after == KW_DEC ||
+                 (after >= KW_ASSIGN && after <= KW_DIV_ASSIGN)) {
+        ++writes[v];
+        if (after == KW_ASSIGN && i + 5 < n && t[i + 3] == KW_DOT && t[i + 5] == 0) ++property_writes[v];
+      } else {
+        ++reads[v];
+      }
+    }
+    for (int v = 0; v < program->variable_count; ++v) {
+      std::string name = program->variable_names[v];
+      if (by_reference[v] || robot_names.count(name)) continue;
+      if (reads[v] && !writes[v]) ADD_FAILURE() << name << " is read but never set";
+      if (writes[v] && !reads[v] && writes[v] != property_writes[v])
+        ADD_FAILURE() << name << " is set but never read";
+    }
+    program->release_buffers();
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// The programs that tutorial scripts write into the robot compile cleanly as well; the script
+// appends each line with a line feed and a carriage return.
+TEST(DataPrograms, ScriptProgramsCompile) {
+  int blocks = 0;
+  for (const fs::path& path : files_under("scripts", ".txt")) {
+    std::istringstream in(read_all(path));
+    std::string line, text;
+    bool inside = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!inside) {
+        inside = line.find("[program]") != std::string::npos &&
+                 line.find("[show_program]") == std::string::npos;
+        text.clear();
+        continue;
+      }
+      if (line.find("[end]") == std::string::npos) {
+        text += line + "\n\r";
+        continue;
+      }
+      inside = false;
+      SCOPED_TRACE(data_name(path) + ": " + text.substr(0, 40));
+      auto program = std::make_unique<Program>();
+      program->allocate_buffers();
+      RecordingHost host;
+      program->host = &host;
+      program->clear();
+      program->set_source(text.c_str(), static_cast<int>(text.size()));
+      program->compile();
+      EXPECT_EQ(program->output_length, 0) << program->output;
+      for (const std::string& m : host.messages) ADD_FAILURE() << m;
+      program->release_buffers();
+      ++blocks;
+    }
+  }
+  EXPECT_GT(blocks, 0);
 }
 
 }  // namespace
