@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -61,6 +62,27 @@ class ValueCursor {
   std::string& error_;
   size_t i_ = 0;
 };
+
+// A position index with a normal's exact value.
+struct VertexKey {
+  uint32_t position, nx, ny, nz;
+  bool operator==(const VertexKey&) const = default;
+};
+struct VertexKeyHash {
+  size_t operator()(const VertexKey& k) const {
+    uint64_t h = k.position * 0x9E3779B97F4A7C15ull;
+    for (uint32_t v : {k.nx, k.ny, k.nz}) h = (h ^ v) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The bits of a float, with -0 taken as 0 so that equal values give equal keys.
+uint32_t float_bits(float f) {
+  f += 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
 
 struct Triangle {
   uint32_t corner[3];  // indices into Accumulator::vertices
@@ -257,21 +279,22 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
   }
 
   // One vertex per distinct (position, normal): a position carrying several normals is split.
+  // A hash keeps this linear however many normals one position carries.
   size_t vertex_base = acc.vertices.size();
-  std::vector<std::vector<uint32_t>> by_position(position_count);
+  std::unordered_map<VertexKey, uint32_t, VertexKeyHash> by_key;
+  by_key.reserve(std::min<size_t>(corners.size(), kMaxMeshVertices));
   std::vector<uint32_t> corner_vertex(corners.size());
   for (size_t k = 0; k < corners.size(); ++k) {
     uint32_t p = corners[k];
     const float* normal = normals ? &corner_normals[k * 3] : nullptr;
-    uint32_t found = kNoMaterial;
-    for (uint32_t v : by_position[p]) {
-      const float* vn = acc.vertices[v].normal;
-      if (!normal || (vn[0] == normal[0] && vn[1] == normal[1] && vn[2] == normal[2])) {
-        found = v;
-        break;
-      }
+    VertexKey key{p, 0, 0, 0};
+    if (normal) {
+      key.nx = float_bits(normal[0]);
+      key.ny = float_bits(normal[1]);
+      key.nz = float_bits(normal[2]);
     }
-    if (found == kNoMaterial) {
+    auto [slot, added] = by_key.try_emplace(key, static_cast<uint32_t>(acc.vertices.size()));
+    if (added) {
       if (acc.vertices.size() - vertex_base >= kMaxMeshVertices) {
         return c.fail("has more vertices than 16-bit indices can reach");
       }
@@ -284,11 +307,9 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
         vertex.uv[0] = uvs[size_t{p} * 2];
         vertex.uv[1] = uvs[size_t{p} * 2 + 1];
       }
-      found = static_cast<uint32_t>(acc.vertices.size());
       acc.vertices.push_back(vertex);
-      by_position[p].push_back(found);
     }
-    corner_vertex[k] = found;
+    corner_vertex[k] = slot->second;
   }
 
   // Fans (first, i, i + 1), in the polygon's own winding.

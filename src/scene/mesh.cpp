@@ -11,9 +11,7 @@
 #include "shell/scene_proxie.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>

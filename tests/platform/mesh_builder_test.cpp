@@ -292,6 +292,37 @@ XFile strip_file(uint32_t positions) {
   return file;
 }
 
+TEST(MeshBuilder, PositionsCarryingManyNormalsSplitIntoThatManyVertices) {
+  // Three positions shared by 20000 triangles whose every corner has a normal of its own.
+  const uint32_t faces = 20000;
+  auto number = [](double v) { return XValue{v, -1}; };
+  XObject mesh;
+  mesh.type = "Mesh";
+  mesh.values = {number(3), number(0), number(0), number(0), number(0), number(0), number(1),
+                 number(1), number(0), number(0), number(faces)};
+  for (uint32_t f = 0; f < faces; ++f) {
+    for (double v : {3.0, 0.0, 1.0, 2.0}) mesh.values.push_back(number(v));
+  }
+  XObject normals;
+  normals.type = "MeshNormals";
+  normals.values.push_back(number(faces * 3));
+  for (uint32_t i = 0; i < faces * 3; ++i) {
+    float angle = 0.0001f * float(i);
+    for (double v : {double(std::cos(angle)), 0.0, double(std::sin(angle))}) normals.values.push_back(number(v));
+  }
+  normals.values.push_back(number(faces));
+  for (uint32_t f = 0; f < faces; ++f) {
+    for (double v : {3.0, f * 3.0, f * 3.0 + 1, f * 3.0 + 2}) normals.values.push_back(number(v));
+  }
+  mesh.children.push_back(std::move(normals));
+  XFile file;
+  file.objects.push_back(std::move(mesh));
+  MeshGeometry g;
+  std::string error;
+  ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
+  EXPECT_EQ(g.vertices.size(), size_t{faces} * 3);
+}
+
 TEST(MeshBuilder, RefusesMoreVerticesThanSixteenBitIndicesReach) {
   MeshGeometry g;
   std::string error;
