@@ -69,6 +69,10 @@ class PhysicsWorld {
   void get_pose(int i, Matrix& out) const;
   void set_pose(const Matrix& pose, int i);
   void remove_object(int i);
+  // Rebuilds the world from the scene: the children of "objects" store (restore false) or take
+  // back (true) their poses, every robot is built again and every free mesh gets its shape.
+  // Defined by the shell (physics_rebuild.cpp), which knows the robots.
+  void rebuild(bool restore);
   void disable_body(int i);
   void disable_owner_bodies(SceneObject* owner);
 

@@ -47,6 +47,8 @@ class Robot : public SceneObject {
   bool load_sound(int row, float range, const char* name);
   // The robot's frame := its first part's pose (axes normalised).
   void follow_root_body();
+  // Takes the first part's position out of the robot's own (after the physics world is rebuilt).
+  void recentre();
   void push_part_poses();
 
   // Rows, added by component loading and building. Each returns the row or -1 when the table

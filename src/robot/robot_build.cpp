@@ -205,6 +205,15 @@ void Robot::follow_root_body() {
   update_world_matrix();
 }
 
+void Robot::recentre() {
+  if (component_count == 0 || !components[0] || components[0]->part_count == 0) return;
+  Vector3 p = components[0]->parts[0]->local_position();
+  local.m[3][0] -= p.x;
+  local.m[3][1] -= p.y;
+  local.m[3][2] -= p.z;
+  update_world_matrix();
+}
+
 void Robot::gather_parts() {
   if (component_count == 0) return;
   follow_root_body();

@@ -4,6 +4,7 @@
 #include "platform/render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "robot/robot.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
 #include "shell/scene_proxie.h"
@@ -177,11 +178,9 @@ void Scene::restore_device_objects() {
   // The shared render targets, the GUI's scaling and the tutorial script's restart join here.
 }
 
-// The selected robot's child node "view"; none until robots exist.
-static SceneObject* selected_view_node() { return nullptr; }
-
 void Scene::set_camera_mode(int mode) {
-  SceneObject* view_node = selected_view_node();
+  // The camera modes act on the selected robot's child node "view".
+  SceneObject* view_node = selected_robot ? selected_robot->view : nullptr;
   if (mode == 0) chase_camera(view_node);
   else if (mode == 1) free_camera(view_node);
   else if (mode == 2) mount_camera(view_node);

@@ -56,6 +56,14 @@ class Scene {
   void invalidate_device_objects();
   void restore_device_objects();
 
+  // The robot list (robot_list.cpp). add_robot reads a robot or component file into a new
+  // robot under "objects", resting on the ground at the origin or where the view meets the
+  // ground; false without a world or with twelve robots already.
+  bool add_robot(const char* file_name, bool at_view);
+  // Deletes robot index, keeping the order of the others, and rebuilds the physics world.
+  bool remove_robot(int index);
+  void select_robot(int index);
+
   // 0 chase, 1 free, 2 mounted on the selected robot's view node; any other value is stored.
   void set_camera_mode(int mode);
   // The camera modes on a given view node (set_camera_mode passes the selected robot's).

@@ -1,0 +1,37 @@
+// Rebuilding the whole physics world from the scene: after robots are added or removed, after
+// a situation is loaded and on the reset keys. Physics indices are valid only until the world
+// is cleared, so every robot is built again.
+
+#include "physics/physics_world.h"
+#include "robot/robot.h"
+#include "shell/scene.h"
+#include "shell/scene_proxie.h"
+
+void PhysicsWorld::rebuild(bool restore) {
+  SceneProxie& shared = *g_scene_proxie;
+  SceneObject* objects = shared.objects;
+  if (objects) {
+    for (int i = 0; i < objects->child_count; ++i) {
+      SceneObject* child = objects->children[i];
+      child->enabled = true;
+      if (restore) child->restore_pose();
+      else child->save_pose();
+    }
+  }
+  shared.clear_log();
+  clear();
+  if (g_scene) {
+    for (int i = 0; i < g_scene->robot_count; ++i) {
+      Robot* robot = g_scene->robots[i];
+      if (!robot) continue;
+      robot->build();
+      robot->recentre();
+      robot->push_part_poses();
+    }
+  }
+  if (!objects) return;
+  for (int i = 0; i < objects->child_count; ++i) {
+    SceneObject* child = objects->children[i];
+    if (child->type_code == OBJ_MESH && !child->owner) add_object(child);
+  }
+}

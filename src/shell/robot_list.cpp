@@ -1,0 +1,81 @@
+// The robots of the world: at most twelve, kept in the order they were added, one of them
+// possibly selected. Robots live below "objects"; the list holds references into the tree.
+
+#include "physics/physics_world.h"
+#include "robot/robot.h"
+#include "shell/scene.h"
+#include "shell/scene_proxie.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the view ray meets the ground; a ray that looks up or nearly level is taken as sloping
+// down at 0.25, so the robot lands ahead at a distance governed by the camera's height.
+void view_ground_point(const Matrix& camera, float& x, float& z) {
+  Vector3 f = matrix_row(camera, 2);
+  Vector3 p = matrix_row(camera, 3);
+  float d = std::max(-f.y, 0.25f);
+  float t = p.y / d;
+  x = p.x + t * f.x;
+  z = p.z + t * f.z;
+}
+
+// The editor's selection must not keep a robot that is gone.
+void forget_selected(SceneProxie& shared, const SceneObject* object) {
+  int kept = 0;
+  for (int i = 0; i < shared.selection_count; ++i) {
+    if (shared.selection[i] != object) shared.selection[kept++] = shared.selection[i];
+  }
+  for (int i = kept; i < shared.selection_count; ++i) shared.selection[i] = nullptr;
+  shared.selection_count = kept;
+  if (shared.current_object == object) shared.current_object = nullptr;
+}
+
+}  // namespace
+
+bool Scene::add_robot(const char* file_name, bool at_view) {
+  if (!objects || robot_count >= kMaxRobots) return false;
+  Robot* robot = nullptr;
+  if (create_robot(objects, &robot) != RESULT_OK || !robot) return false;
+  robots[robot_count++] = robot;
+  robot->load(file_name);
+
+  SceneProxie& shared = *g_scene_proxie;
+  float x = 0.0f, z = 0.0f;
+  if (at_view) view_ground_point(*shared.camera_world, x, z);
+  const float* o = shared.origin_offset;
+  robot->gather_parts();
+  robot->reset_transform();
+  robot->set_position(x - o[0], -robot->bounds_min.y - o[1], z - o[2]);
+  robot->scatter_parts();
+  return true;
+}
+
+bool Scene::remove_robot(int index) {
+  if (robot_count < 1 || index < 0 || index >= robot_count) return false;
+  Robot* robot = robots[index];
+  if (robot == selected_robot) {
+    set_camera_mode(1);
+    selected_robot = nullptr;
+  }
+  forget_selected(*g_scene_proxie, robot);
+  destroy_object(robot);
+  for (int i = index; i + 1 < robot_count; ++i) robots[i] = robots[i + 1];
+  robots[--robot_count] = nullptr;
+  if (g_physics) g_physics->rebuild(false);
+  return true;
+}
+
+void Scene::select_robot(int index) {
+  if (index < 0 || index >= robot_count) return;
+  Robot* robot = robots[index];
+  if (robot == selected_robot) return;
+  set_camera_mode(1);
+  selected_robot = robot;
+  SceneProxie& shared = *g_scene_proxie;
+  for (int i = 0; i < shared.selection_count; ++i) shared.selection[i] = nullptr;
+  shared.selection[0] = robot;
+  shared.selection_count = 1;
+  shared.set_status("%s Selected", robot->file_name);
+}
