@@ -66,11 +66,6 @@ void Robot::release() {
   program = nullptr;
 }
 
-void Robot::release_sounds() {
-  // Buffers come from the sound manager, which is not part of this build yet; rows hold none.
-  for (int i = 0; i < sound_count && i < kRobotRows; ++i) sounds.buffer[i] = nullptr;
-}
-
 void Robot::clear_tables() {
   for (int i = 0; i < component_count; ++i) {
     if (components[i]) components[i]->release_parts();
@@ -189,12 +184,4 @@ int Robot::add_wing(int body, float area, SceneObject* part) {
   wings.area[row] = area;
   wings.part[row] = part;
   return row;
-}
-
-bool Robot::load_sound(int row, float range, const char* sound_name) {
-  if (row < 0 || row >= kRobotRows) return false;
-  sounds.buffer[row] = nullptr;
-  // The name binds the row to its program variable, with or without a sound device.
-  copy_row_name_logged(sounds.name[row], sound_name, "sound");
-  return false;
 }

@@ -30,6 +30,10 @@ class Robot : public SceneObject {
   void gather_parts() override;
   // Hands the parts to the scene's "objects" group and pushes their poses into physics.
   void scatter_parts() override;
+  // Every sound buffer's volume by the rule: "laser" and "shot" at the sounds volume, the
+  // others at the engine volume.
+  void set_sound_volume() override;
+  void stop_sounds() override;
 
   // Empties every table and deletes the components with their parts; the variable columns of
   // inputs and outputs and the view node stay.
@@ -116,6 +120,7 @@ class Robot : public SceneObject {
   // A new program with its buffers, pointing back at this robot.
   void make_program();
   void release_sounds();
+  void set_row_volume(int row);
   // False when the name had to be cut.
   bool copy_file_name(const char* text);
   // The [comp] lines of robots\<file_name>.

@@ -96,6 +96,8 @@ void Robot::build() {
   component_sound_count = sound_count;
   for (const char* effect : {"beep", "laser", "shot"}) add_sound_row(effect);
   for (int i = 0; i < input_count; ++i) add_engine_sound(i);
+  // The components' rows were loaded before the effect rows were known.
+  set_sound_volume();
   for (int i = 0; i < input_count; ++i) set_input(i, 0.0f);
 }
 

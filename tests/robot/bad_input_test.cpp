@@ -75,7 +75,9 @@ TEST_F(BadInput, ComponentFilesLoadWhatTheyCan) {
     EXPECT_EQ(robot->output_count, c.own_outputs + 3);
     EXPECT_EQ(robot->light_count, c.lights);
     std::string log(d3d_app->log_buffer() + log_before, d3d_app->log_length() - log_before);
-    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    if (c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
     destroy_object(robot);
     physics->clear();
   }
@@ -157,8 +159,9 @@ TEST_F(BadInput, RobotFilesLoadWhatTheyCan) {
     Robot* robot = load_robot("bad.cfg");
     ASSERT_NE(robot, nullptr);
     EXPECT_EQ(robot->component_count, c.components);
-    if (robot->component_count > 0)
+    if (robot->component_count > 0) {
       EXPECT_FLOAT_EQ(robot->components[robot->component_count - 1]->offset[2], c.third_offset_z);
+    }
     std::string log(d3d_app->log_buffer() + log_before, d3d_app->log_length() - log_before);
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     destroy_object(robot);
