@@ -6,9 +6,8 @@
 // pulls every pose back into the scene as it does in the program. Each benchmark builds the scene
 // afresh and lets it settle before it is timed; one iteration is one sub-step of 0.02 s, either by
 // PhysicsWorld::step or by the plain loop of ODE calls (collide, world step, empty the contacts).
-// The two run in alternation, several times each, so that load from elsewhere on the machine falls
-// on both alike; the program prints the ratio of the fastest run of each (CPU time per
-// iteration). It must be at most 1.10.
+// The two are timed on their own, and then side by side for the ratio (BM_StepOverPlainRatio),
+// which the program prints at the end. It must be at most 1.10.
 
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
@@ -17,9 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,9 +102,7 @@ void plain_near_callback(void* data, dGeomID g1, dGeomID g2) {
   }
 }
 
-void BM_PlainOdeLoop(benchmark::State& state) {
-  BenchScene scene;
-  PhysicsWorld& w = *scene.physics;
+PlainLoop plain_loop_of(const PhysicsWorld& w) {
   PlainLoop loop = {w.world, w.contact_group, {}};
   loop.surface.mode = ode_contact_mode(w.surface.mode);
   loop.surface.mu = w.surface.mu;
@@ -112,31 +110,80 @@ void BM_PlainOdeLoop(benchmark::State& state) {
   loop.surface.soft_cfm = w.surface.soft_cfm;
   loop.surface.slip1 = w.surface.slip1;
   loop.surface.slip2 = w.surface.slip2;
-  for (auto _ : state) {
-    dSpaceCollide(w.space, &loop, plain_near_callback);
-    dWorldStep(w.world, kStep);
-    dJointGroupEmpty(w.contact_group);
-  }
+  return loop;
 }
 
-// Keeps the fastest run of each benchmark while printing as usual.
+void plain_step(const PhysicsWorld& w, PlainLoop& loop) {
+  dSpaceCollide(w.space, &loop, plain_near_callback);
+  dWorldStep(w.world, kStep);
+  dJointGroupEmpty(w.contact_group);
+}
+
+void BM_PlainOdeLoop(benchmark::State& state) {
+  BenchScene scene;
+  PlainLoop loop = plain_loop_of(*scene.physics);
+  for (auto _ : state) plain_step(*scene.physics, loop);
+}
+
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// The ratio itself: two copies of the scene, one stepped by PhysicsWorld::step and one by the
+// plain loop, one sub-step each per iteration, which one first alternating. Pairing the two this
+// closely lets the load of other programs on the machine fall on both alike; the median of the
+// pairs' ratios is kept.
+void BM_StepOverPlainRatio(benchmark::State& state) {
+  BenchScene ours, plain;
+  ours.physics->impact_sound_hook = ignore_sound;
+  ours.physics->sub_step_hook = ignore_sub_step;
+  PlainLoop loop = plain_loop_of(*plain.physics);
+  std::vector<double> ratios;
+  ratios.reserve(4096);
+  bool ours_first = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (ours_first) {
+      const double t0 = thread_seconds();
+      ours.physics->step(kStep);
+      const double t1 = thread_seconds();
+      plain_step(*plain.physics, loop);
+      a = t1 - t0, b = thread_seconds() - t1;
+    } else {
+      const double t0 = thread_seconds();
+      plain_step(*plain.physics, loop);
+      const double t1 = thread_seconds();
+      ours.physics->step(kStep);
+      b = t1 - t0, a = thread_seconds() - t1;
+    }
+    ours_first = !ours_first;
+    if (b > 0) ratios.push_back(a / b);
+  }
+  if (ratios.empty()) return;
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
+// Prints as usual and keeps the measured ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const double per_iteration = run.cpu_accumulated_time / run.iterations;
-      auto [it, fresh] = fastest.emplace(run.run_name.function_name, per_iteration);
-      if (!fresh && per_iteration < it->second) it->second = per_iteration;
+      auto it = run.counters.find("ratio");
+      if (run.run_type == Run::RT_Iteration && it != run.counters.end()) ratio = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> fastest;
+  double ratio = 0;
 };
 
 }  // namespace
 
-constexpr int kRounds = 10;
+BENCHMARK(BM_PhysicsWorldStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainOdeLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StepOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 int main(int argc, char** argv) {
   // ode.ini is read and written by the world; keep it out of the caller's folder.
@@ -146,28 +193,17 @@ int main(int argc, char** argv) {
   set_data_root(folder);
   open_physics_library();
 
-  for (int k = 0; k < kRounds; ++k) {
-    benchmark::RegisterBenchmark("BM_PhysicsWorldStep", BM_PhysicsWorldStep)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3);
-    benchmark::RegisterBenchmark("BM_PlainOdeLoop", BM_PlainOdeLoop)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3);
-  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  auto ours = reporter.fastest.find("BM_PhysicsWorldStep");
-  auto plain = reporter.fastest.find("BM_PlainOdeLoop");
   std::filesystem::remove_all(folder);
-  if (ours == reporter.fastest.end() || plain == reporter.fastest.end() || plain->second <= 0) {
-    std::printf("ratio: not measured (run both benchmarks)\n");
+
+  if (reporter.ratio <= 0) {
+    std::printf("ratio: not measured (run BM_StepOverPlainRatio)\n");
     return 0;
   }
-  const double ratio = ours->second / plain->second;
-  std::printf("PhysicsWorld::step / plain ODE loop = %.3f (limit 1.10)%s\n", ratio,
-              ratio <= 1.10 ? "" : "  EXCEEDED");
-  return ratio <= 1.10 ? 0 : 1;
+  std::printf("PhysicsWorld::step / plain ODE loop = %.3f (limit 1.10)%s\n", reporter.ratio,
+              reporter.ratio <= 1.10 ? "" : "  EXCEEDED");
+  return reporter.ratio <= 1.10 ? 0 : 1;
 }
