@@ -147,4 +147,62 @@ TEST_F(CartLoad, ReloadingRebuildsTheSameTables) {
   EXPECT_EQ(robot->program->get_variable_count(), 9);
 }
 
+TEST_F(CartLoad, ReadingRules) {
+  struct Case {
+    const char* what;
+    const char* content;
+    int parts;
+    Vector3 first;  // world position of the first part
+    float anim_rate;
+  } const cases[] = {
+      {"capitals, three numbers", "[PART] BOX 1 2 3\n", 1, {1, 2, 3}, 2.0f},
+      {"comment line skipped", "// [part] box 5 5 5\n[part] box 1 0 0 // trailing\n[part] box 2 0 0\n", 1,
+       {2, 0, 0}, 2.0f},
+      {"comment with @ ends the data", "[part] box 1 0 0\n// see @ below\n[part] box 2 0 0\n", 1, {1, 0, 0}, 2.0f},
+      {"@ anywhere ends the data", "[part] box 1 0 0\nmail@home [part] box 2 0 0\n[part] box 3 0 0\n", 1,
+       {1, 0, 0}, 2.0f},
+      {"indented key", "   [part]   box   4 0 0\n", 1, {4, 0, 0}, 2.0f},
+      {"anim rate read at the line start", "[anim_rate] 5\n[part] box\n", 1, {0, 0, 0}, 5.0f},
+      {"indented anim rate keeps 2", "  [anim_rate] 5\n[part] box\n", 1, {0, 0, 0}, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.write("components/rules.cfg", c.content);
+    Robot* robot = load_robot("rules");
+    ASSERT_NE(robot, nullptr);
+    const Component& component = *robot->components[0];
+    ASSERT_EQ(component.part_count, c.parts);
+    Vector3 p = component.parts[0]->world_position();
+    EXPECT_NEAR(p.x, c.first.x, 1e-5);
+    EXPECT_NEAR(p.y, c.first.y, 1e-5);
+    EXPECT_NEAR(p.z, c.first.z, 1e-5);
+    EXPECT_STREQ(component.parts[0]->name, "parts\\box.x");
+    EXPECT_FLOAT_EQ(robot->anim_rate, c.anim_rate);
+    destroy_object(robot);
+    physics->clear();
+  }
+}
+
+TEST_F(CartLoad, WingsAndPropellers) {
+  data.write("components/flyer.cfg",
+             "[part] box\n[part] prop_left 0 1 0\n[part] wing 2 0 0 3 0.1 2\n[part] rocket 0 -1 0\n"
+             "[joint] hinge 0 1 0 0 1 y\n[joint] slider 0 -1 0 3 0 y\n"
+             "[input] spin 0 speed1 0 100\n[input] thrust 1 speed1 0 100\n");
+  Robot* robot = load_robot("flyer");
+  ASSERT_NE(robot, nullptr);
+  ASSERT_EQ(robot->wing_count, 1);
+  EXPECT_EQ(robot->wings.body[0], 2);
+  EXPECT_FLOAT_EQ(robot->wings.area[0], 6.0f);
+  ASSERT_EQ(robot->actuator_count, 2);
+  EXPECT_EQ(robot->actuators.kind[0], ACTUATOR_PROP_LEFT);
+  EXPECT_EQ(robot->actuators.body[0], 1);
+  EXPECT_EQ(robot->actuators.input[0], 0);
+  // The rocket is the joint's first body here.
+  EXPECT_EQ(robot->actuators.kind[1], ACTUATOR_ROCKET);
+  EXPECT_EQ(robot->actuators.body[1], 3);
+  EXPECT_EQ(robot->actuators.input[1], 1);
+  EXPECT_STREQ(robot->sounds.name[robot->component_sound_count + 3], "prop");
+  EXPECT_STREQ(robot->sounds.name[robot->component_sound_count + 4], "rocket");
+}
+
 }  // namespace
