@@ -15,11 +15,28 @@
 
 Scene* g_scene = nullptr;
 
-Scene::Scene() { world_root.set_name("world"); }
+static void invalidate_scene_device_objects() {
+  if (g_scene) g_scene->invalidate_device_objects();
+}
+static void restore_scene_device_objects() {
+  if (g_scene) g_scene->restore_device_objects();
+}
+
+Scene::Scene() {
+  world_root.set_name("world");
+  if (g_d3d_app) {
+    g_d3d_app->invalidate_device_objects = invalidate_scene_device_objects;
+    g_d3d_app->restore_device_objects = restore_scene_device_objects;
+  }
+}
 
 Scene::~Scene() {
   // The entry point returns without the loop's shutdown when start-up failed.
   if (started_) shutdown();
+  if (g_d3d_app && g_d3d_app->invalidate_device_objects == invalidate_scene_device_objects) {
+    g_d3d_app->invalidate_device_objects = nullptr;
+    g_d3d_app->restore_device_objects = nullptr;
+  }
 }
 
 static void status(const char* text) {

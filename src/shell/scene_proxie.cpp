@@ -1,5 +1,7 @@
 #include "shell/scene_proxie.h"
 
+#include "audio/sound_manager.h"
+#include "audio/speech.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
 #include "shell/scene.h"
@@ -85,4 +87,20 @@ void SceneProxie::unpublish_camera() {
   camera_pitch_matrix = &identity;
   camera_heading_matrix = &identity;
   camera_billboard = &identity;
+}
+
+void SceneProxie::leave_simulation() {
+  // The autosave of situations\+Default.txt joins here once situations can be written (not from
+  // the start screen or an editor).
+  if (g_sound) {
+    g_sound->music().stop();
+    g_sound->music().close();
+  }
+  if (g_speech) g_speech->stop();
+  if (g_scene) {
+    g_scene->stop_sounds();
+    g_scene->clear(true);
+  }
+  // The GUI's enter-start-screen command is left pending here once the GUI exists.
+  if (g_d3d_app) g_d3d_app->start_screen = 1;
 }

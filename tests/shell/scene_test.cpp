@@ -4,6 +4,7 @@
 #include "platform/null_render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "robot/robot.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
 #include "shell/app.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -219,6 +221,50 @@ TEST_F(SceneTest, TextFocusKeepsTheCameraKeys) {
   proxie().gui_edit_focus = 0;
   scene().on_message(home);
   EXPECT_NEAR(scene().camera.speed[2], 0.2f, 1e-6f);
+}
+
+TEST_F(SceneTest, ARobotWithAMountedCameraThroughAShiftAndAClear) {
+  std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(scene().startup(platform));
+  ASSERT_TRUE(scene().populate());
+  ASSERT_TRUE(scene().add_robot("cart", false));
+  scene().select_robot(0);
+  Robot* robot = scene().robots[0];
+  ASSERT_NE(robot, nullptr);
+  ASSERT_NE(robot->view, nullptr);
+  scene().set_camera_mode(2);
+  ASSERT_EQ(scene().camera.parent, robot->view);
+
+  // Drive the robot over a cell boundary: the robot moves back by a cell, the camera with it.
+  robot->move_by(250, 0, 0);
+  Vector3 view_absolute = robot->view->world_position() + offset();
+  scene().camera.frame_move(0.0f, 0.0f);
+  expect_near(offset(), {200, 0, 0});
+  expect_near(robot->view->world_position() + offset(), view_absolute);
+  expect_near(scene().camera.world_position(), robot->view->world_position());
+
+  scene().clear(true);
+  EXPECT_EQ(scene().robot_count, 0);
+  EXPECT_EQ(scene().robots[0], nullptr);
+  EXPECT_EQ(scene().selected_robot, nullptr);
+  EXPECT_EQ(scene().camera.parent, nullptr);
+  EXPECT_EQ(scene().camera_mode, 1);
+  expect_near(offset(), {0, 0, 0});
+  EXPECT_EQ(proxie().selection_count, 0);
+  EXPECT_EQ(proxie().selection[0], nullptr);
+}
+
+TEST_F(SceneTest, LeavingTheSimulationEmptiesTheWorldForTheStartScreen) {
+  ASSERT_TRUE(scene().startup(platform));
+  ASSERT_TRUE(scene().populate());
+  add_object(1, 2, 3);
+  proxie().origin_offset[2] = 500.0f;
+  proxie().leave_simulation();
+  EXPECT_EQ(app->d3d_app->start_screen, 1);
+  EXPECT_EQ(scene().world_root.child_count, 0);
+  EXPECT_EQ(scene().objects, nullptr);
+  EXPECT_EQ(app->physics->world, nullptr);
+  expect_near(offset(), {0, 0, 0});
 }
 
 }  // namespace
