@@ -108,8 +108,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      // Single runs, or the mean of repetitions.
+      if (!run.aggregate_name.empty() && run.aggregate_name != "mean") continue;
       auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+      if (it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
     }
   }
   std::map<std::string, double> rates;
