@@ -302,12 +302,10 @@ void Component::add_hierarchy_parts(SceneObject* node) {
       if (g_d3d_app) g_d3d_app->log("Component %.40s: more than %d parts, the rest of the assembly skipped", name, kComponentRows);
       return;
     }
-    parts[part_count] = node;
     static_cast<Mesh*>(node)->set_material_kind(node->name);
-    // The index the object took, or -1; recorded before the children are visited.
-    part_body[part_count] = -1;
-    int row = part_count++;
-    part_body[row] = add_part_object(node);
+    parts[part_count] = node;
+    part_body[part_count] = add_part_object(node);
+    ++part_count;
   }
   for (int i = 0; i < node->child_count; ++i) add_hierarchy_parts(node->children[i]);
 }

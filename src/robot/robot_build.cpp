@@ -64,6 +64,8 @@ void Robot::load(const char* robot_name) {
 
 bool Robot::copy_file_name(const char* text) {
   if (!text) text = "";
+  // Reloading from its own name: the copy would overlap itself.
+  if (text == file_name) return true;
   int n = std::snprintf(file_name, sizeof file_name, "%s", text);
   return n >= 0 && n < static_cast<int>(sizeof file_name);
 }

@@ -138,7 +138,8 @@ TEST_F(CartLoad, ReloadingRebuildsTheSameTables) {
   Robot* robot = load_robot("cart");
   ASSERT_NE(robot, nullptr);
   physics->clear();
-  robot->load("cart");
+  robot->load(robot->file_name);
+  EXPECT_STREQ(robot->file_name, "cart");
   EXPECT_EQ(robot->components[0]->part_count, 3);
   EXPECT_EQ(robot->input_count, 2);
   EXPECT_EQ(robot->output_count, 5);
@@ -203,6 +204,35 @@ TEST_F(CartLoad, WingsAndPropellers) {
   EXPECT_EQ(robot->actuators.input[1], 1);
   EXPECT_STREQ(robot->sounds.name[robot->component_sound_count + 3], "prop");
   EXPECT_STREQ(robot->sounds.name[robot->component_sound_count + 4], "rocket");
+}
+
+TEST_F(CartLoad, AssemblyPartsKeepTheirPlaceInTheWorld) {
+  data.write("components/arm.cfg",
+             "[part] arm_assembly 0 0 2\n[joint] hinge 1 1 2 0 1 x\n[input] turn 0 speed1 -1 1\n"
+             "[part] assembly_missing\n");
+  Robot* robot = load_robot("arm");
+  ASSERT_NE(robot, nullptr);
+  const Component& c = *robot->components[0];
+  EXPECT_STREQ(c.assembly, "assembly_missing");  // the last assembly line names it
+  ASSERT_EQ(c.part_count, 2);
+  EXPECT_STREQ(c.parts[0]->name, "box_base");
+  EXPECT_STREQ(c.parts[1]->name, "wheel_side");
+  const Vector3 expected[] = {{0, 1, 2}, {1, 1, 2}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(c.parts[i]->parent, objects);
+    EXPECT_EQ(c.parts[i]->owner, robot);
+    EXPECT_EQ(c.parts[i]->child_count, 0);
+    EXPECT_EQ(c.part_body[i], i);
+    Vector3 p = c.parts[i]->world_position();
+    EXPECT_NEAR(p.x, expected[i].x, 1e-5);
+    EXPECT_NEAR(p.y, expected[i].y, 1e-5);
+    EXPECT_NEAR(p.z, expected[i].z, 1e-5);
+  }
+  EXPECT_FLOAT_EQ(c.origin[1], 1.0f);
+  EXPECT_FLOAT_EQ(c.origin[2], 2.0f);
+  EXPECT_EQ(c.joint_index[0], 0);
+  EXPECT_EQ(robot->inputs.joint[0], 0);
+  EXPECT_NE(log_text().find("assembly parts\\assembly_missing.x not loaded"), std::string::npos);
 }
 
 }  // namespace
