@@ -18,6 +18,7 @@
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
 #include "shell/scene_proxie.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,20 @@ namespace {
 
 const fs::path kData = QV_DATA;
 
+// Scratch files the program writes into the data folder when it runs there; not bundled data.
+bool written_by_the_program(const fs::path& path) {
+  static const char* names[] = {"new_program.txt", "new_robot.cfg", "new_component.cfg"};
+  for (const char* n : names)
+    if (names_equal_nocase(path.filename().string(), n)) return true;
+  return false;
+}
+
 std::vector<fs::path> files_under(const std::string& folder, const std::string& extension) {
   std::vector<fs::path> out;
   for (const auto& entry : fs::recursive_directory_iterator(kData / folder))
-    if (entry.is_regular_file() && entry.path().extension() == extension) out.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == extension &&
+        !written_by_the_program(entry.path()))
+      out.push_back(entry.path());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -61,12 +72,12 @@ std::string read_all(const fs::path& path) {
   return text.str();
 }
 
-// The log, the shared state with an "objects" group and a physics world, on the data folder.
+// The log, the shared state with an "objects" group and a physics world, on a copy of the data
+// folder (the physics world writes its settings file there when it goes).
 class DataWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_root_ = data_root();
-    set_data_root(kData);
+    fs::copy(kData, copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     app = std::make_unique<D3DApp>();
     app->log_written = true;  // no Logfile.txt in the data folder
     g_d3d_app = app.get();
@@ -98,7 +109,6 @@ class DataWorld : public ::testing::Test {
     sound.reset();
     g_d3d_app = nullptr;
     app.reset();
-    set_data_root(previous_root_);
   }
 
   // The log since the last call, one entry per line.
@@ -119,6 +129,7 @@ class DataWorld : public ::testing::Test {
     return lines;
   }
 
+  TempDataFolder copy;  // the data root while the test runs
   std::unique_ptr<D3DApp> app;
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<SceneProxie> proxie;
@@ -127,7 +138,6 @@ class DataWorld : public ::testing::Test {
   SceneObject* objects = nullptr;
 
  private:
-  fs::path previous_root_;
   size_t seen_ = 0;
 };
 
@@ -376,6 +386,7 @@ TEST(DataMusic, EveryTrackOpens) {
   ASSERT_NE(player, nullptr) << error;
   int tracks = 0;
   for (const auto& entry : fs::directory_iterator(kData / "music")) {
+    if (!entry.is_regular_file()) continue;
     std::string path = entry.path().string();
     EXPECT_TRUE(player->open(path.c_str())) << path;
     player->close();

@@ -66,11 +66,24 @@ bool texture_exists(const std::string& folder, const std::string& name) {
          data_file_exists(path.substr(0, dot) + ".dds");
 }
 
+// Files the program itself writes into the data folder when it runs there (scripts/run): its
+// logs and settings, the autosave's picture and the editors' scratch files. They are not part of
+// the bundled data and are left out of every check.
+bool written_by_the_program(const fs::path& path) {
+  static const char* names[] = {"Logfile.txt", "Output.txt", "qvn.ini", "ode.ini", "+Default.jpg",
+                                "new_program.txt", "new_robot.cfg", "new_component.cfg"};
+  std::string name = path.filename().string();
+  for (const char* n : names)
+    if (names_equal_nocase(name, n)) return true;
+  return false;
+}
+
 std::vector<fs::path> files_under(const std::string& folder, const std::string& extension) {
   std::vector<fs::path> out;
   if (!fs::exists(kData / folder)) return out;
   for (const auto& entry : fs::recursive_directory_iterator(kData / folder)) {
-    if (entry.is_regular_file() && (extension.empty() || entry.path().extension() == extension))
+    if (entry.is_regular_file() && (extension.empty() || entry.path().extension() == extension) &&
+        !written_by_the_program(entry.path()))
       out.push_back(entry.path());
   }
   std::sort(out.begin(), out.end());
@@ -154,6 +167,7 @@ std::vector<std::string> texture_names(const std::string& text) {
 TEST_F(DataTest, NamesAreLowerCaseAndTheFolderIsSmall) {
   uintmax_t total = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kData)) {
+    if (written_by_the_program(entry.path())) continue;
     std::string name = entry.path().filename().string();
     EXPECT_EQ(name, lower(name)) << data_name(entry.path());
     if (entry.is_regular_file()) total += entry.file_size();
