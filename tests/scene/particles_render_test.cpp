@@ -24,22 +24,32 @@ struct Rgb {
   int r, g, b;
 };
 
+// One video system and window for the whole run: quitting it unloads the GL driver, whose own
+// allocations would then show up as leaks under the sanitizer build.
+SdlPlatform* shared_platform() {
+  static SdlPlatform* platform = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "1", 0);
+    return new SdlPlatform;
+  }();
+  return platform;
+}
+
 struct ParticlesRender : ::testing::Test {
   TempDataFolder data;
-  std::unique_ptr<SdlPlatform> platform;
+  SdlPlatform* platform = nullptr;
   std::unique_ptr<D3DApp> app;
   std::unique_ptr<SceneProxie> proxie;
   std::vector<uint32_t> pixels;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "1", 0);
-    platform = std::make_unique<SdlPlatform>();
+    platform = shared_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec spec;
     spec.width = kSize;
     spec.height = kSize;
-    ASSERT_TRUE(platform->open_window(spec));
+    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
+    else ASSERT_TRUE(platform->open_window(spec));
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();
@@ -55,7 +65,6 @@ struct ParticlesRender : ::testing::Test {
     proxie.reset();
     app.reset();
     g_d3d_app = nullptr;
-    platform.reset();
   }
 
   Rgb at(int x, int y) const {
