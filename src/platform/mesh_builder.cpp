@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -95,7 +96,28 @@ struct Accumulator {
   std::vector<MeshMaterial> materials;
   bool all_had_normals = true;
   int meshes = 0;
+  // Named materials of the file, for references; built at the first reference.
+  std::unordered_map<std::string, const XObject*> material_names;
+  bool material_names_built = false;
 };
+
+void index_materials(const std::vector<XObject>& objects, Accumulator& acc, int depth) {
+  if (depth > kMaxXNesting) return;
+  for (const XObject& o : objects) {
+    if (!o.is_reference && o.type == "Material" && !o.name.empty()) acc.material_names.try_emplace(o.name, &o);
+    index_materials(o.children, acc, depth + 1);
+  }
+}
+
+// The material a reference names; null for an unnamed reference or a name not in the file.
+const XObject* resolve_material(const XFile& file, const std::string& name, Accumulator& acc) {
+  if (!acc.material_names_built) {
+    index_materials(file.objects, acc, 0);
+    acc.material_names_built = true;
+  }
+  auto it = acc.material_names.find(name);
+  return it == acc.material_names.end() ? nullptr : it->second;
+}
 
 void transform_point(const float in[3], const Matrix4& m, float out[3]) {
   for (int j = 0; j < 3; ++j) {
@@ -160,8 +182,9 @@ bool read_material(const XObject& object, MeshMaterial& m, std::string& error) {
 // Reads a MeshMaterialList: appends its materials and gives each polygon its material index
 // (relative to this list). An empty list leaves face_material empty.
 bool read_material_list(const XFile& file, const XObject& list, uint32_t polygons,
-                        std::vector<MeshMaterial>& materials, std::vector<uint32_t>& face_material,
+                        Accumulator& acc, std::vector<uint32_t>& face_material,
                         std::string& error) {
+  std::vector<MeshMaterial>& materials = acc.materials;
   ValueCursor c(list, error);
   uint32_t material_count, index_count;
   if (!c.count(material_count, 0) || !c.count(index_count, 1)) return false;
@@ -170,7 +193,7 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
     if (materials.size() - first == material_count) break;
     const XObject* m = &child;
     if (child.is_reference) {
-      m = find_x_object(file, child.name, "Material");
+      m = resolve_material(file, child.name, acc);
       if (!m) return c.fail("refers to a material that is not in the file");
     }
     if (m->type != "Material") continue;
@@ -273,7 +296,7 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
   std::vector<uint32_t> face_material;
   size_t material_base = acc.materials.size();
   if (const XObject* list = find_x_child(mesh, "MeshMaterialList")) {
-    if (!read_material_list(file, *list, polygon_count, acc.materials, face_material, error)) {
+    if (!read_material_list(file, *list, polygon_count, acc, face_material, error)) {
       return false;
     }
   }

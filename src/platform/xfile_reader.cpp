@@ -499,6 +499,7 @@ bool read_xfile(const std::filesystem::path& path, XFile& out, std::string& erro
 }
 
 const XObject* find_x_object(const XFile& file, const std::string& name, const std::string& type) {
+  if (name.empty()) return nullptr;
   return find_in(file.objects, name, type, 0);
 }
 

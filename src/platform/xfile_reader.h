@@ -48,7 +48,7 @@ bool parse_xfile(const uint8_t* data, size_t size, XFile& out, std::string& erro
 bool read_xfile(const std::filesystem::path& path, XFile& out, std::string& error);
 
 // The first object anywhere in the tree with this name and, when type is not empty, this type;
-// references themselves are never returned.
+// references themselves are never returned, nor anything for an empty name.
 const XObject* find_x_object(const XFile& file, const std::string& name, const std::string& type);
 
 // The first direct child of the given type (references are not followed).

@@ -254,6 +254,8 @@ TEST(MeshBuilder, RefusesInconsistentData) {
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; " + kMaterial + " } }")},
       {"huge material index count",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 4000000000; 0;; " + kMaterial + " } }")},
+      {"unnamed reference",
+       with_mesh(std::string(kMaterial) + " Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { <12345678-0000-0000-0000-000000000000> } } }")},
       {"reference to a missing material",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }")},
       {"short material", with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; } } }")},

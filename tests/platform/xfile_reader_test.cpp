@@ -70,6 +70,7 @@ TEST(XFileReader, KeepsObjectsInFileOrderWithTheirData) {
   EXPECT_EQ(list.children[0].name, "Red");
   EXPECT_EQ(find_x_object(file, "Red", "Material"), &file.objects[0]);
   EXPECT_EQ(find_x_object(file, "Red", "Mesh"), nullptr);
+  EXPECT_EQ(find_x_object(file, "", ""), nullptr);
 }
 
 TEST(XFileReader, SkipsTemplatesAndUnknownObjectsAndKeepsStrings) {
