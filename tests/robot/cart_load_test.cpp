@@ -235,4 +235,12 @@ TEST_F(CartLoad, AssemblyPartsKeepTheirPlaceInTheWorld) {
   EXPECT_NE(log_text().find("assembly parts\\assembly_missing.x not loaded"), std::string::npos);
 }
 
+TEST_F(CartLoad, DeletingTheRobotDeletesItsPartsBelowObjects) {
+  Robot* robot = load_robot("cart");
+  ASSERT_NE(robot, nullptr);
+  EXPECT_EQ(objects->child_count, 4);  // the robot and its three body parts
+  destroy_object(robot);
+  EXPECT_EQ(objects->child_count, 0);
+}
+
 }  // namespace
