@@ -231,10 +231,11 @@ def turret_assembly():
     h = head.material(olive)
     head.box((0.6, 0.35, 0.6), mat=h)
     head.box((0.3, 0.06, 0.04), centre=(0, 0.08, 0.31), mat=head.material(DARK))
-    f_base = Frame("base", (0, 0.2, 0), base)
-    f_column = f_base.child(Frame("column", (0, 0.45, 0), column))
-    f_column.child(Frame("head", (0, 0.4, 0), head))
-    return write_frame(f_base)
+    # Three frames side by side, each placed in component coordinates: every frame becomes one
+    # part, and no part carries another's box.
+    frames = [Frame("base", (0, 0.2, 0), base), Frame("column", (0, 0.65, 0), column),
+              Frame("head", (0, 1.05, 0), head)]
+    return "\n".join(write_frame(f) for f in frames)
 
 
 def bird():

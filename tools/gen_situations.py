@@ -68,7 +68,7 @@ def main():
     os.makedirs(ROOT, exist_ok=True)
 
     write("+default.txt", [
-        crate(-3.0, 4.0), crate(-3.2, 5.2, 0.6, yaw=0.4), crate(-2.6, 4.6, 0.5, 1.25),
+        crate(-3.0, 4.0), crate(-3.2, 5.2, 0.6, yaw=0.4), crate(-2.8, 4.1, 0.5, 1.25),
         obj("sphere_ball.x", (1.0, 0.3, 3.0), reflect=0.3),
         obj("box_transp.x", (-5.0, 0.5, -1.0), reflect=0.35),
         obj("ramp.x", (3.0, 0.0, 9.0), (1.5, 1.0, 1.0), fixed=True),

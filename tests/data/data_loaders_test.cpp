@@ -296,15 +296,24 @@ TEST_F(DataRobots, EveryRobotStandsStillWhenLeftAlone) {
     ASSERT_GT(robot->components[0]->part_count, 0);
     SceneObject* body = robot->components[0]->parts[0];
     Vector3 start = body->world_position();
+    std::vector<Vector3> part_start;
+    for (int c = 0; c < robot->component_count; ++c)
+      for (int i = 0; i < robot->components[c]->part_count; ++i)
+        part_start.push_back(robot->components[c]->parts[i]->world_position());
     for (int step = 0; step < 100; ++step) physics->step(0.02f);
     Vector3 end = body->world_position();
     EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.3f);
     EXPECT_NEAR(end.y, start.y, 0.15f);
     Vector3 up{body->world.m[1][0], body->world.m[1][1], body->world.m[1][2]};
     EXPECT_GT(up.y / vec3_length(up), 0.95f);
-    for (int c = 0; c < robot->component_count; ++c)
-      for (int i = 0; i < robot->components[c]->part_count; ++i)
-        EXPECT_GT(robot->components[c]->parts[i]->world_position().y, 0.0f) << "part " << i;
+    size_t k = 0;
+    for (int c = 0; c < robot->component_count; ++c) {
+      for (int i = 0; i < robot->components[c]->part_count; ++i, ++k) {
+        Vector3 at = robot->components[c]->parts[i]->world_position();
+        EXPECT_GT(at.y, 0.0f) << "component " << c << " part " << i;
+        EXPECT_LT(vec3_length(at - part_start[k]), 0.15f) << "component " << c << " part " << i;
+      }
+    }
     root.release();
     physics->clear();
     ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
@@ -393,6 +402,85 @@ TEST(DataMusic, EveryTrackOpens) {
     ++tracks;
   }
   EXPECT_GE(tracks, 3);
+}
+
+// Every situation, laid out as the situation reader does it (objects by their lines, robots
+// built and placed by their first part, then the physics world rebuilt from the scene) and left
+// alone for three seconds, stays put: nothing starts inside something else or falls over.
+TEST_F(DataRobots, EverySituationRestsWhenLeftAlone) {
+  for (const fs::path& path : files_under("situations", ".txt")) {
+    SCOPED_TRACE(data_name(path));
+    struct Placed {
+      SceneObject* object;
+      Vector3 start;
+      std::string line;
+    };
+    std::vector<Placed> loose;
+    std::vector<Robot*> robots;
+    std::vector<std::string> robot_lines;
+    std::istringstream in(read_all(path));
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("//") != std::string::npos) continue;
+      if (line.find('@') != std::string::npos) break;
+      std::istringstream fields(line);
+      if (line.find(".x") != std::string::npos) {
+        std::string name;
+        float v[11] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};
+        fields >> name;
+        for (float& x : v) fields >> x;
+        bool fixed = name.find(".xf") != std::string::npos;
+        if (fixed) name.replace(name.find(".xf"), 3, ".x");
+        Mesh* mesh = nullptr;
+        ASSERT_EQ(create_mesh(objects, &mesh), RESULT_OK);
+        mesh->movable = !fixed;
+        ASSERT_TRUE(mesh->load_file(("parts\\" + name).c_str())) << name;
+        mesh->set_rotation_ypr(v[7], v[6], v[8]);
+        mesh->scale_by(v[3], v[4], v[5]);
+        mesh->set_position(v[0], v[1], v[2]);
+        if (!fixed) loose.push_back({mesh, mesh->world_position(), line});
+      } else if (line.find("[robot]") != std::string::npos) {
+        std::string key, name;
+        float v[6] = {};
+        fields >> key >> name;
+        for (float& x : v) fields >> x;
+        Robot* robot = nullptr;
+        ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
+        robot->load(name.c_str());
+        robot->set_rotation_ypr(v[4], v[3], v[5]);
+        robot->set_position(v[0], v[1], v[2]);
+        robots.push_back(robot);
+        robot_lines.push_back(line);
+      }
+    }
+    // The rebuild: robots into bodies and joints, then every loose model its shape.
+    physics->clear();
+    for (Robot* robot : robots) {
+      robot->build();
+      robot->recentre();
+      robot->push_part_poses();
+    }
+    for (int i = 0; i < objects->child_count; ++i) {
+      SceneObject* child = objects->children[i];
+      if (child->type_code == OBJ_MESH && !child->owner) physics->add_object(child);
+    }
+    take_log();
+    std::vector<Vector3> robot_start;
+    for (Robot* robot : robots) robot_start.push_back(robot->components[0]->parts[0]->world_position());
+    for (int step = 0; step < 150; ++step) physics->step(0.02f);
+    for (const Placed& p : loose) {
+      Vector3 end = p.object->world_position();
+      EXPECT_LT(vec3_length(end - p.start), 0.2f) << p.line;
+    }
+    for (size_t r = 0; r < robots.size(); ++r) {
+      Vector3 end = robots[r]->components[0]->parts[0]->world_position();
+      EXPECT_LT(vec3_length(end - robot_start[r]), 0.3f) << robot_lines[r];
+    }
+    root.release();
+    physics->clear();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
 }
 
 // A host that keeps the program's messages and lets its clock run.
