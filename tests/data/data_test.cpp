@@ -397,6 +397,15 @@ TEST_F(DataTest, ScriptsNameExistingFiles) {
       if (line.find("//") != std::string::npos) continue;
       std::vector<std::string> w = words_of(line);
       if (w.empty()) continue;
+      static const std::set<std::string> commands = {
+          "[loop]", "[script]", "[message]", "[button]", "[remove_dialogs]", "[show_tools]",
+          "[show_axes]", "[show_program]", "[show_schematic]", "[show_data]", "[show_log]",
+          "[clear_log]", "[show_editor]", "[component]", "[robot]", "[add_robot]", "[camera_pos]",
+          "[look_at]", "[pilot_view]", "[chase_view]", "[free_view]", "[clear_scene]",
+          "[reset_scene]", "[objects]", "[program]", "[clear_program]", "[reset_axes]",
+          "[reset_program]", "[run_program]", "[reset_robot]", "[step_program]", "[debug_run]",
+          "[debug_step]", "[set_line]"};
+      EXPECT_TRUE(commands.count(w[0])) << "not a command: " << at;
       if (w[0] == "[objects]") {
         in_objects = true;
       } else if (w[0] == "[message]" || w[0] == "[program]") {
