@@ -129,6 +129,78 @@ class DataWorld : public ::testing::Test {
     return lines;
   }
 
+  // A situation laid out as the situation reader does it: objects by their lines, robots built
+  // and placed by their first part, then the physics world rebuilt from the scene.
+  struct Layout {
+    struct Placed {
+      SceneObject* object;
+      Vector3 start;
+      std::string line;
+    };
+    std::vector<Placed> loose;
+    std::vector<Robot*> robots;
+    std::vector<std::string> robot_lines;
+  };
+  Layout lay_out(const fs::path& path) {
+    Layout layout;
+    std::istringstream in(read_all(path));
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("//") != std::string::npos) continue;
+      if (line.find('@') != std::string::npos) break;
+      std::istringstream fields(line);
+      if (line.find(".x") != std::string::npos) {
+        std::string name;
+        float v[11] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};
+        fields >> name;
+        for (float& x : v) fields >> x;
+        bool fixed = name.find(".xf") != std::string::npos;
+        if (fixed) name.replace(name.find(".xf"), 3, ".x");
+        Mesh* mesh = nullptr;
+        EXPECT_EQ(create_mesh(objects, &mesh), RESULT_OK);
+        if (!mesh) continue;
+        mesh->movable = !fixed;
+        EXPECT_TRUE(mesh->load_file(("parts\\" + name).c_str())) << name;
+        mesh->set_rotation_ypr(v[7], v[6], v[8]);
+        mesh->scale_by(v[3], v[4], v[5]);
+        mesh->set_position(v[0], v[1], v[2]);
+        if (!fixed) layout.loose.push_back({mesh, mesh->world_position(), line});
+      } else if (line.find("[robot]") != std::string::npos) {
+        std::string key, name;
+        float v[6] = {};
+        fields >> key >> name;
+        for (float& x : v) fields >> x;
+        Robot* robot = nullptr;
+        EXPECT_EQ(create_robot(objects, &robot), RESULT_OK);
+        if (!robot) continue;
+        robot->load(name.c_str());
+        robot->set_rotation_ypr(v[4], v[3], v[5]);
+        robot->set_position(v[0], v[1], v[2]);
+        layout.robots.push_back(robot);
+        layout.robot_lines.push_back(line);
+      }
+    }
+    physics->clear();
+    for (Robot* robot : layout.robots) {
+      robot->build();
+      robot->recentre();
+      robot->push_part_poses();
+    }
+    for (int i = 0; i < objects->child_count; ++i) {
+      SceneObject* child = objects->children[i];
+      if (child->type_code == OBJ_MESH && !child->owner) physics->add_object(child);
+    }
+    take_log();
+    return layout;
+  }
+  // An empty world again: the tree first, the physics tables point into it.
+  void fresh_world() {
+    root.release();
+    physics->clear();
+    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
+    objects->radius = 1e6f;
+    proxie->objects = objects;
+  }
+
   TempDataFolder copy;  // the data root while the test runs
   std::unique_ptr<D3DApp> app;
   std::unique_ptr<SoundManager> sound;
@@ -410,77 +482,73 @@ TEST(DataMusic, EveryTrackOpens) {
 TEST_F(DataRobots, EverySituationRestsWhenLeftAlone) {
   for (const fs::path& path : files_under("situations", ".txt")) {
     SCOPED_TRACE(data_name(path));
-    struct Placed {
-      SceneObject* object;
-      Vector3 start;
-      std::string line;
-    };
-    std::vector<Placed> loose;
-    std::vector<Robot*> robots;
-    std::vector<std::string> robot_lines;
-    std::istringstream in(read_all(path));
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("//") != std::string::npos) continue;
-      if (line.find('@') != std::string::npos) break;
-      std::istringstream fields(line);
-      if (line.find(".x") != std::string::npos) {
-        std::string name;
-        float v[11] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};
-        fields >> name;
-        for (float& x : v) fields >> x;
-        bool fixed = name.find(".xf") != std::string::npos;
-        if (fixed) name.replace(name.find(".xf"), 3, ".x");
-        Mesh* mesh = nullptr;
-        ASSERT_EQ(create_mesh(objects, &mesh), RESULT_OK);
-        mesh->movable = !fixed;
-        ASSERT_TRUE(mesh->load_file(("parts\\" + name).c_str())) << name;
-        mesh->set_rotation_ypr(v[7], v[6], v[8]);
-        mesh->scale_by(v[3], v[4], v[5]);
-        mesh->set_position(v[0], v[1], v[2]);
-        if (!fixed) loose.push_back({mesh, mesh->world_position(), line});
-      } else if (line.find("[robot]") != std::string::npos) {
-        std::string key, name;
-        float v[6] = {};
-        fields >> key >> name;
-        for (float& x : v) fields >> x;
-        Robot* robot = nullptr;
-        ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
-        robot->load(name.c_str());
-        robot->set_rotation_ypr(v[4], v[3], v[5]);
-        robot->set_position(v[0], v[1], v[2]);
-        robots.push_back(robot);
-        robot_lines.push_back(line);
-      }
-    }
-    // The rebuild: robots into bodies and joints, then every loose model its shape.
-    physics->clear();
-    for (Robot* robot : robots) {
-      robot->build();
-      robot->recentre();
-      robot->push_part_poses();
-    }
-    for (int i = 0; i < objects->child_count; ++i) {
-      SceneObject* child = objects->children[i];
-      if (child->type_code == OBJ_MESH && !child->owner) physics->add_object(child);
-    }
-    take_log();
+    Layout layout = lay_out(path);
     std::vector<Vector3> robot_start;
-    for (Robot* robot : robots) robot_start.push_back(robot->components[0]->parts[0]->world_position());
+    for (Robot* robot : layout.robots)
+      robot_start.push_back(robot->components[0]->parts[0]->world_position());
     for (int step = 0; step < 150; ++step) physics->step(0.02f);
-    for (const Placed& p : loose) {
+    for (const Layout::Placed& p : layout.loose) {
       Vector3 end = p.object->world_position();
       EXPECT_LT(vec3_length(end - p.start), 0.2f) << p.line;
     }
-    for (size_t r = 0; r < robots.size(); ++r) {
-      Vector3 end = robots[r]->components[0]->parts[0]->world_position();
-      EXPECT_LT(vec3_length(end - robot_start[r]), 0.3f) << robot_lines[r];
+    for (size_t r = 0; r < layout.robots.size(); ++r) {
+      Vector3 end = layout.robots[r]->components[0]->parts[0]->world_position();
+      EXPECT_LT(vec3_length(end - robot_start[r]), 0.3f) << layout.robot_lines[r];
     }
-    root.release();
-    physics->clear();
-    ASSERT_TRUE(create_group_object(&root, &objects, "objects"));
-    objects->radius = 1e6f;
-    proxie->objects = objects;
+    fresh_world();
   }
+}
+
+// A host with a clock for programs that run in these tests.
+class ClockHost : public ProgramHost {
+ public:
+  uint32_t now_ms() override { return clock; }
+  void log_message(const char* text) override { messages.emplace_back(text); }
+  std::vector<std::string> messages;
+  uint32_t clock = 1000;
+};
+
+// The cart finds its way about the obstacle course with its own program: it keeps moving,
+// never leaves the walled yard, and its sensor makes it turn.
+TEST_F(DataRobots, CartDrivesAboutTheObstacleCourse) {
+  Layout layout = lay_out(kData / "situations" / "obstacles.txt");
+  ASSERT_EQ(layout.robots.size(), 1u);
+  Robot* cart = layout.robots[0];
+  std::string text = read_all(kData / "programs" / "cart.txt");
+  ClockHost host;
+  Program* program = cart->program;
+  ASSERT_NE(program, nullptr);
+  program->host = &host;
+  program->clear();
+  cart->bind_variables();
+  program->set_source(text.c_str(), static_cast<int>(text.size()));
+  program->compile();
+  program->reset();
+  SceneObject* chassis = cart->components[0]->parts[0];
+  Vector3 last = chassis->world_position();
+  float path = 0, window_start_path = 0;
+  for (int step = 1; step <= 3000; ++step) {  // one minute
+    host.clock += 20;
+    physics->step(0.02f);
+    cart->follow_root_body();
+    cart->update_sensors();
+    program->run_update();
+    cart->read_program_outputs();
+    Vector3 at = chassis->world_position();
+    path += vec3_length(at - last);
+    last = at;
+    ASSERT_LT(std::fabs(at.x), 10.0f) << "left the yard at step " << step;
+    ASSERT_LT(std::fabs(at.z), 10.0f) << "left the yard at step " << step;
+    if (step % 500 == 0) {
+      EXPECT_GT(path - window_start_path, 1.0f) << "stuck before step " << step;
+      window_start_path = path;
+    }
+  }
+  EXPECT_GT(path, 15.0f);
+  bool turned = false;
+  for (const std::string& m : host.messages) turned = turned || m.find("turns = ") != std::string::npos;
+  EXPECT_TRUE(turned) << "the sensor never made it turn";
+  program->host = null_program_host();
 }
 
 // A host that keeps the program's messages and lets its clock run.
