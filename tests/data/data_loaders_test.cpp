@@ -551,6 +551,42 @@ TEST_F(DataRobots, CartDrivesAboutTheObstacleCourse) {
   program->host = null_program_host();
 }
 
+// The car drives its slalom over the three ramps of the ramp course with its own program and
+// lands on its wheels.
+TEST_F(DataRobots, CarDrivesTheRampCourse) {
+  Layout layout = lay_out(kData / "situations" / "ramp.txt");
+  ASSERT_EQ(layout.robots.size(), 1u);
+  Robot* car = layout.robots[0];
+  std::string text = read_all(kData / "programs" / "car.txt");
+  ClockHost host;
+  Program* program = car->program;
+  ASSERT_NE(program, nullptr);
+  program->host = &host;
+  program->clear();
+  car->bind_variables();
+  program->set_source(text.c_str(), static_cast<int>(text.size()));
+  program->compile();
+  program->reset();
+  SceneObject* chassis = car->components[0]->parts[0];
+  float highest = 0;
+  for (int step = 1; step <= 1000; ++step) {  // twenty seconds
+    host.clock += 20;
+    physics->step(0.02f);
+    car->follow_root_body();
+    car->update_sensors();
+    program->run_update();
+    car->read_program_outputs();
+    highest = std::max(highest, chassis->world_position().y);
+  }
+  Vector3 at = chassis->world_position();
+  EXPECT_GT(at.z, 60.0f) << "not over the three ramps";
+  EXPECT_LT(std::fabs(at.x), 3.0f);
+  EXPECT_GT(highest, 1.0f) << "never went up a ramp";
+  const float* up = chassis->world.m[1];
+  EXPECT_GT(up[1] / vec3_length({up[0], up[1], up[2]}), 0.9f) << "not on its wheels";
+  program->host = null_program_host();
+}
+
 // A host that keeps the program's messages and lets its clock run.
 class RecordingHost : public ProgramHost {
  public:

@@ -113,7 +113,7 @@ TEST_F(ProgramRun, CartDrivesBacksOffTurnsAndDrivesOn) {
   EXPECT_FALSE(ended);
 }
 
-TEST_F(ProgramRun, CarHoldsItsCourseBacksUpAfterAHitAndStopsAtTheEnd) {
+TEST_F(ProgramRun, CarHoldsItsCourseBlinksWhileTouchingAndStopsAtTheEnd) {
   load("car.txt");
   set("heading", 0.5f);  // pointing right of the course: steer left
   ASSERT_TRUE(run_until([&] { return get("steer") < -0.3f; }, 50));
@@ -121,10 +121,10 @@ TEST_F(ProgramRun, CarHoldsItsCourseBacksUpAfterAHitAndStopsAtTheEnd) {
   set("heading", -0.5f);
   ASSERT_TRUE(run_until([&] { return get("steer") > 0.3f; }, 20));
   set("hits", 1);
-  ASSERT_TRUE(run_until([&] { return get("drive") == -6; }, 20));
-  EXPECT_EQ(get("brake"), -1);
+  ASSERT_TRUE(run_until([&] { return get("brake") == -1; }, 20));
+  EXPECT_EQ(get("drive"), 12);  // it drives on
   set("hits", 0);
-  ASSERT_TRUE(run_until([&] { return get("drive") == 12; }, 200));
+  ASSERT_TRUE(run_until([&] { return get("brake") == 0; }, 20));
   host.properties["robot.z"] = 90;
   ASSERT_TRUE(run_until([&] { return ended; }, 50));
   EXPECT_EQ(get("drive"), 0);
