@@ -162,6 +162,8 @@ class D3DApp {
   bool create_render_to_surface(RenderToSurface*& holder, int width, int height,
                                 PixelFormat format);
   bool load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, bool direct);
+  // Level 0 of a texture (a render target too) written as a JPEG under a data name.
+  bool save_texture_jpeg(DeviceTexture* texture, const char* path);
   // Releases every cached texture whatever its count, and empties the table.
   void release_all_textures();
 

@@ -323,3 +323,15 @@ bool D3DApp::load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, 
   *out = bump;
   return true;
 }
+
+bool D3DApp::save_texture_jpeg(DeviceTexture* texture, const char* path) {
+  if (!texture || !path || !device) return false;
+  std::filesystem::path real;
+  if (!resolve_data_path(path, real)) return false;
+  std::vector<uint32_t> pixels(static_cast<size_t>(texture->width()) * texture->height());
+  if (!device->read_texture(texture, pixels.data(), texture->width(), texture->height())) {
+    log("Cannot read the picture for %s", path);
+    return false;
+  }
+  return save_jpeg_file(real, pixels.data(), texture->width(), texture->height());
+}

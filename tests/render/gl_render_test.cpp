@@ -3,6 +3,7 @@
 
 #include "render/d3d_app.h"
 
+#include "platform/image.h"
 #include "platform/sdl_platform.h"
 #include "render/image_test_files.h"
 #include "support/temp_data_folder.h"
@@ -57,24 +58,35 @@ void perspective_lh(float fov_y, float aspect, float zn, float zf, float m[16]) 
   std::copy(p, p + 16, m);
 }
 
+// One video system and window for the whole run: quitting it unloads the GL driver, whose own
+// allocations would then show up as leaks under the sanitizer build.
+SdlPlatform* shared_platform() {
+  static SdlPlatform* platform = [] {
+    // No X server: SDL draws through EGL into memory.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Frames this small need no thread pool; the suite runs beside other tests.
+    setenv("LP_NUM_THREADS", "1", 0);
+    return new SdlPlatform;
+  }();
+  return platform;
+}
+
 struct GlRender : ::testing::Test {
   TempDataFolder data;
-  std::unique_ptr<SdlPlatform> platform;
+  SdlPlatform* platform = nullptr;
   std::unique_ptr<D3DApp> app;
   RenderDevice* d = nullptr;
   std::vector<uint32_t> pixels;
 
   void SetUp() override {
-    // No X server: SDL draws through EGL into memory.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // Frames this small need no thread pool; the suite runs beside other tests.
-    setenv("LP_NUM_THREADS", "1", 0);
-    platform = std::make_unique<SdlPlatform>();
+    platform = shared_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec spec;
     spec.width = kSize;
     spec.height = kSize;
-    ASSERT_TRUE(platform->open_window(spec));
+    // The window stays for the whole run too: closing the last one unloads the driver.
+    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
+    else ASSERT_TRUE(platform->open_window(spec));
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();
@@ -93,7 +105,6 @@ struct GlRender : ::testing::Test {
   void TearDown() override {
     app.reset();
     g_d3d_app = nullptr;
-    platform.reset();
   }
 
   void read() {
@@ -316,6 +327,7 @@ TEST_F(GlRender, RenderTargetReadsBackTheRightWayUp) {
   RenderToSurface* surface = nullptr;
   ASSERT_TRUE(app->create_render_texture(target, 32, 32, FMT_A8R8G8B8));
   ASSERT_TRUE(app->create_render_to_surface(surface, 32, 32, FMT_A8R8G8B8));
+  std::filesystem::create_directories(data.path() / "situations");
   ASSERT_EQ(surface->begin_scene(target), RESULT_OK);
   d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0);
   // Red over the top half: once in screen space, once through the camera (y up).
@@ -340,6 +352,15 @@ TEST_F(GlRender, RenderTargetReadsBackTheRightWayUp) {
   read();
   expect_near(at(32, 4), {255, 0, 0}, 1, "top");
   expect_near(at(32, 60), {0, 255, 0}, 1, "bottom");
+
+  // Saved as a picture, the top is still red.
+  ASSERT_TRUE(app->save_texture_jpeg(target, "situations\\shot.jpg"));
+  Image picture;
+  ASSERT_TRUE(load_image_file(data.path() / "situations" / "shot.jpg", picture));
+  uint32_t top = picture.plane(0, 0)[2 * 32 + 16], bottom = picture.plane(0, 0)[28 * 32 + 16];
+  EXPECT_GT((top >> 16) & 255, 200u);
+  EXPECT_LT((top >> 8) & 255, 60u);
+  EXPECT_GT((bottom >> 8) & 255, 200u);
   delete surface;
   delete target;
 }
