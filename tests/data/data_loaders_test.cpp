@@ -587,6 +587,45 @@ TEST_F(DataRobots, CarDrivesTheRampCourse) {
   program->host = null_program_host();
 }
 
+// Both robots of the first scene run their programs side by side for half a minute: each
+// moves off and stays on its wheels.
+TEST_F(DataRobots, FirstSceneRunsBothPrograms) {
+  Layout layout = lay_out(kData / "situations" / "+default.txt");
+  ASSERT_EQ(layout.robots.size(), 2u);
+  ClockHost host;
+  std::vector<Vector3> start;
+  const char* programs[] = {"cart.txt", "car.txt"};
+  for (size_t r = 0; r < layout.robots.size(); ++r) {
+    Robot* robot = layout.robots[r];
+    std::string text = read_all(kData / "programs" / programs[r]);
+    robot->program->host = &host;
+    robot->program->clear();
+    robot->bind_variables();
+    robot->program->set_source(text.c_str(), static_cast<int>(text.size()));
+    robot->program->compile();
+    robot->program->reset();
+    start.push_back(robot->components[0]->parts[0]->world_position());
+  }
+  for (int step = 1; step <= 1500; ++step) {
+    host.clock += 20;
+    physics->step(0.02f);
+    for (Robot* robot : layout.robots) {
+      robot->follow_root_body();
+      robot->update_sensors();
+      robot->program->run_update();
+      robot->read_program_outputs();
+    }
+  }
+  for (size_t r = 0; r < layout.robots.size(); ++r) {
+    SCOPED_TRACE(programs[r]);
+    SceneObject* body = layout.robots[r]->components[0]->parts[0];
+    EXPECT_GT(vec3_length(body->world_position() - start[r]), 3.0f);
+    const float* up = body->world.m[1];
+    EXPECT_GT(up[1] / vec3_length({up[0], up[1], up[2]}), 0.9f) << "not on its wheels";
+    layout.robots[r]->program->host = null_program_host();
+  }
+}
+
 // A host that keeps the program's messages and lets its clock run.
 class RecordingHost : public ProgramHost {
  public:
