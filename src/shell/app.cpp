@@ -86,6 +86,9 @@ void window_procedure(const Event& event) {
       g_scene_proxie->set_status(g_d3d_app->paused ? "Simulation is paused"
                                                    : "Simulation is restored");
       break;
+    case EventKind::music_ended:
+      g_scene_proxie->play_random_music();
+      break;
     default:
       break;
   }

@@ -1,6 +1,8 @@
 #include "shell/scene.h"
 
 #include "audio/joystick.h"
+#include "audio/sound_manager.h"
+#include "audio/speech.h"
 #include "platform/render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
@@ -50,6 +52,9 @@ bool Scene::startup(Platform& platform) {
   if (!g_d3d_app->create_device(platform)) return false;
   started_ = true;
   status("Loading Sounds");
+  g_sound->init();
+  g_speech->init();
+  load_ui_sounds();
   g_joystick->init(false);
   load_settings();
   status("Loading Textures");
@@ -61,6 +66,12 @@ void Scene::shutdown() {
   started_ = false;
   save_settings();
   clear(true);
+  release_ui_sounds();
+  g_sound->music().stop();
+  g_sound->music().close();
+  g_speech->stop();
+  g_speech->release();
+  g_sound->release();
   g_joystick->release();
   g_d3d_app->release_device();
 }
@@ -125,10 +136,6 @@ bool Scene::on_resize() {
   if (!g_d3d_app->windowed || !g_d3d_app->device) return false;
   return g_d3d_app->reset_device();
 }
-
-void Scene::commit_sound() {}
-
-void Scene::stop_sounds() {}
 
 bool Scene::populate() {
   // The ground joins here once it exists.

@@ -11,6 +11,10 @@ class Robot;
 
 constexpr int kMaxRobots = 12;
 
+class SoundBuffer;
+
+constexpr int kUiSounds = 8;
+
 class Scene {
  public:
   Scene();
@@ -43,6 +47,13 @@ class Scene {
 
   // Silences the interface sounds and every object's sounds.
   void stop_sounds();
+  // Interface sounds (interface_sounds.cpp): 0 click, 1 check, 2 change, 3 beep, 4 mark, 5 bump,
+  // 6 bang, 7 the file last previewed.
+  void load_ui_sounds();
+  void release_ui_sounds();
+  // Applies the sound settings to the interface sounds, the world's sounds, music and speech.
+  void apply_volumes();
+  SoundBuffer* ui_sounds[kUiSounds] = {};
 
   // Builds a fresh world: ground, sun, "objects", birds, camera position, physics world.
   // Returns whether the physics world was made.

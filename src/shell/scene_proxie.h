@@ -33,6 +33,16 @@ class SceneProxie {
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();
+  // Interface sounds and music (interface_sounds.cpp). plain plays on from where the sound is;
+  // otherwise it starts from the beginning.
+  void play_sound(int slot, bool plain);
+  // Previews a wave file in the last interface slot; an empty path only stops the preview.
+  void play_sound_file(const char* path);
+  // Starts a random track of the music folder (never "intro.mp3").
+  void play_random_music();
+  // An object's position and velocity in the listener's (the camera's) space.
+  void listener_space(SceneObject& object, Vector3& position, Vector3& velocity);
+
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
 
