@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class Robot;
 class SceneObject;
 class Window;
 struct DeviceLight;
@@ -30,6 +31,19 @@ class SceneProxie {
   // Hands a non-empty status text to the log once and empties it; returns whether there was one.
   // The status overlay calls this once per frame.
   bool take_status(char* shown, int shown_size);
+
+  // Services for programs and robots (services.cpp).
+  // The program's axis(n): the joystick axis value while it is active, else 0.
+  float joystick_axis(int n) const;
+  // The program's button(n): 1 while joystick action 6 + n is held, else 0.
+  float joystick_button(int n) const;
+  // The program's target(): the nearest other enabled robot closer than 1024; false leaves the
+  // outputs unchanged.
+  bool nearest_robot(const Robot* robot, float& distance, float& bearing, float& elevation) const;
+  // Turns the view toward the object over the next frames.
+  void camera_look_at(const SceneObject* object);
+  // Frees the camera when its mount or chase target goes away.
+  void on_object_removed(const SceneObject* object);
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();

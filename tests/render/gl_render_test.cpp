@@ -8,6 +8,8 @@
 #include "render/image_test_files.h"
 #include "support/temp_data_folder.h"
 
+#include "support/driver_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +74,7 @@ SdlPlatform* shared_platform() {
 }
 
 struct GlRender : ::testing::Test {
+  IgnoreDriverAllocations driver_allocations;
   TempDataFolder data;
   SdlPlatform* platform = nullptr;
   std::unique_ptr<D3DApp> app;

@@ -10,6 +10,8 @@
 #include "shell/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
+#include "support/driver_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,6 +38,7 @@ SdlPlatform* shared_platform() {
 }
 
 struct ParticlesRender : ::testing::Test {
+  IgnoreDriverAllocations driver_allocations;
   TempDataFolder data;
   SdlPlatform* platform = nullptr;
   std::unique_ptr<D3DApp> app;

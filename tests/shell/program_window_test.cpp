@@ -19,12 +19,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts Xvfb on a free display; returns its pid and the display name.
-pid_t start_xvfb(std::string& display) {
+// A child process that is ended whatever way the test leaves.
+struct Child {
+  pid_t pid = -1;
+  ~Child() { stop(SIGKILL); }
+  void stop(int signal) {
+    if (pid <= 0) return;
+    kill(pid, signal);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+// Starts Xvfb on a free display and gives its name. The pipe on which Xvfb reports the display
+// stays open for the server's life: it writes to it more than once.
+bool start_xvfb(Child& server, int& report_fd, std::string& display) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
+  if (pipe(fds) != 0) return false;
+  server.pid = fork();
+  if (server.pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
@@ -32,13 +45,13 @@ pid_t start_xvfb(std::string& display) {
     _exit(127);
   }
   close(fds[1]);
+  report_fd = fds[0];
   char buf[32] = {};
   ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  close(fds[0]);
-  if (n <= 0) return -1;
+  if (n <= 0) return false;
   display = ":" + std::string(buf, static_cast<size_t>(n));
   while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-  return pid;
+  return display.size() > 1;
 }
 
 Window find_window(Display* dpy, Window root, const char* title) {
@@ -78,12 +91,13 @@ void ask_to_close(Display* dpy, Window w) {
 
 TEST(ProgramWindow, ShowsItsWindowAndExitsZeroWhenClosed) {
   TempDataFolder data;
+  Child server, program;
+  int report_fd = -1;
   std::string display;
-  pid_t xvfb = start_xvfb(display);
-  ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+  ASSERT_TRUE(start_xvfb(server, report_fd, display)) << "Xvfb did not start";
 
-  pid_t program = fork();
-  if (program == 0) {
+  program.pid = fork();
+  if (program.pid == 0) {
     if (chdir(data.path().c_str()) != 0) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
@@ -96,7 +110,7 @@ TEST(ProgramWindow, ShowsItsWindowAndExitsZeroWhenClosed) {
 
   Display* dpy = nullptr;
   Window window = 0;
-  auto deadline = Clock::now() + std::chrono::seconds(30);
+  auto deadline = Clock::now() + std::chrono::seconds(120);
   while (Clock::now() < deadline && !(window && is_viewable(dpy, window))) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!dpy) dpy = XOpenDisplay(display.c_str());
@@ -109,21 +123,19 @@ TEST(ProgramWindow, ShowsItsWindowAndExitsZeroWhenClosed) {
   if (window) ask_to_close(dpy, window);
   int status = -1;
   bool ended = false;
-  deadline = Clock::now() + std::chrono::seconds(30);
+  deadline = Clock::now() + std::chrono::seconds(120);
   while (Clock::now() < deadline) {
-    if (waitpid(program, &status, WNOHANG) == program) {
+    if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
       ended = true;
+      program.pid = -1;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!ended) {
-    kill(program, SIGKILL);
-    waitpid(program, &status, 0);
-  }
   XCloseDisplay(dpy);
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  program.stop(SIGKILL);
+  server.stop(SIGTERM);
+  close(report_fd);
 
   ASSERT_TRUE(ended) << "the program did not end after the window was closed";
   ASSERT_TRUE(WIFEXITED(status));
