@@ -11,11 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
-}  // namespace
-
 void wrap_angle_pair(float& a, float& b) {
   if (a > kPi) {
     b += kTwoPi;

@@ -9,6 +9,9 @@
 
 struct Event;
 
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 2.0f * kPi;
+
 // One step of ±2π: when a > π, b += 2π and a −= 2π; otherwise when a < −π, b −= 2π and a += 2π.
 void wrap_angle_pair(float& a, float& b);
 

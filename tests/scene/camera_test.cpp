@@ -16,8 +16,6 @@
 namespace {
 
 constexpr float kEps = 1e-4f;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 
 void expect_near(const Vector3& got, const Vector3& want, float eps = kEps) {
   EXPECT_NEAR(got.x, want.x, eps);
