@@ -626,6 +626,43 @@ TEST_F(DataRobots, FirstSceneRunsBothPrograms) {
   }
 }
 
+// The arm runs its pick-and-place program over the crate: the magnet comes down close to the
+// crate, the base stays where it is, and the crate is not knocked away.
+TEST_F(DataRobots, ArmRunsItsProgramOverTheCrate) {
+  Layout layout = lay_out(kData / "situations" / "pickup.txt");
+  ASSERT_EQ(layout.robots.size(), 1u);
+  ASSERT_FALSE(layout.loose.empty());
+  Robot* arm = layout.robots[0];
+  SceneObject* crate = layout.loose[0].object;
+  std::string text = read_all(kData / "programs" / "arm.txt");
+  ClockHost host;
+  arm->program->host = &host;
+  arm->program->clear();
+  arm->bind_variables();
+  arm->program->set_source(text.c_str(), static_cast<int>(text.size()));
+  arm->program->compile();
+  arm->program->reset();
+  SceneObject* base = arm->components[0]->parts[0];
+  SceneObject* magnet = arm->components[0]->parts[4];
+  Vector3 base_start = base->world_position(), crate_start = crate->world_position();
+  float nearest = 1e9f;
+  bool ended = false;
+  for (int step = 1; step <= 1500 && !ended; ++step) {
+    host.clock += 20;
+    physics->step(0.02f);
+    arm->follow_root_body();
+    arm->update_sensors();
+    ended = !arm->program->run_update();
+    arm->read_program_outputs();
+    nearest = std::min(nearest, vec3_length(magnet->world_position() - crate->world_position()));
+  }
+  EXPECT_TRUE(ended) << "the program did not come to its end";
+  EXPECT_LT(nearest, 0.8f) << "the magnet never came near the crate";
+  EXPECT_LT(vec3_length(base->world_position() - base_start), 0.1f);
+  EXPECT_LT(vec3_length(crate->world_position() - crate_start), 0.5f);
+  arm->program->host = null_program_host();
+}
+
 // A host that keeps the program's messages and lets its clock run.
 class RecordingHost : public ProgramHost {
  public:
