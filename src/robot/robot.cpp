@@ -4,6 +4,7 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "scene/object_factories.h"
+#include "shell/scene_proxie.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,7 +49,11 @@ Robot::Robot() {
   }
 }
 
-Robot::~Robot() { Robot::release(); }
+Robot::~Robot() {
+  // A camera riding on the view node stops doing so.
+  if (g_scene_proxie && view) g_scene_proxie->on_object_removed(view);
+  Robot::release();
+}
 
 void Robot::make_program() {
   program = new (std::nothrow) Program();

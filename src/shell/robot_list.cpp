@@ -78,4 +78,5 @@ void Scene::select_robot(int index) {
   shared.selection[0] = robot;
   shared.selection_count = 1;
   shared.set_status("%s Selected", robot->file_name);
+  shared.play_sound(0, false);  // click
 }

@@ -182,4 +182,18 @@ TEST_F(RobotList, SelectingSetsTheSelectionAndStatusOnce) {
   EXPECT_STREQ(proxie().status_text, "");
 }
 
+TEST_F(RobotList, DeletingAMountedRobotFreesTheCamera) {
+  ASSERT_TRUE(scene().add_robot("cart", false));
+  scene().select_robot(0);
+  scene().set_camera_mode(2);
+  ASSERT_EQ(scene().camera.parent, scene().robots[0]->view);
+  // Deleted with the world rather than through the list: the view node still tells the camera.
+  Robot* robot = scene().robots[0];
+  scene().selected_robot = nullptr;
+  scene().robots[0] = nullptr;
+  scene().robot_count = 0;
+  destroy_object(robot);
+  EXPECT_EQ(scene().camera.parent, nullptr);
+}
+
 }  // namespace
