@@ -75,6 +75,10 @@ class PhysicsWorld {
   void rebuild(bool restore);
   void disable_body(int i);
   void disable_owner_bodies(SceneObject* owner);
+  // The hooks' targets, defined by the shell (physics_hooks.cpp), which knows the robots and
+  // the interface sounds.
+  static void on_substep(float h);
+  static void on_impact_sound(int sound);
 
   // Stepping (physics_step.cpp).
   void step(float dt);

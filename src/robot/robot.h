@@ -76,6 +76,21 @@ class Robot : public SceneObject {
   void update_velocity_sensor(int row);
   int count_contacts() const;
 
+  // Per-step update and physics sub-steps (robot_update.cpp, robot_actuators.cpp,
+  // robot_wings.cpp).
+  void update() override;
+  void physics_substep(float h);
+  void apply_actuators(float h);
+  void apply_wing_forces(float h);
+
+  // Sounds played by value, the beep statement, the path trail (robot_sound_state.cpp,
+  // robot_path.cpp).
+  void update_sounds();
+  void beep();
+  float engine_sound_value(int input) const;
+  void clear_path();
+  void record_path();
+
   Program* program = nullptr;  // owned
   char file_name[kRobotFileNameChars] = "new_robot.cfg";
   char program_name[kRobotFileNameChars] = "new_program.txt";
@@ -128,7 +143,16 @@ class Robot : public SceneObject {
   void add_sound_row(const char* sound_name);
   // The engine sound of an input; a propeller or rocket on one of its bodies becomes an actuator.
   void add_engine_sound(int input);
+  // One program line, or a whole ">>>" block, by the debug and single-step switches.
+  void run_program_step();
 };
+
+// Propeller thrust along its axis: radius, speed along the axis, spin about it.
+float propeller_thrust(float radius, float axial_speed, float spin);
+// Lift and drag of a wing on the part's pose moving at the body's velocity (scene axes).
+Vector3 wing_force(const Matrix& part_world, const Vector3& body_velocity, float area);
+// The device frequency of a sound value (value x 22050 Hz), clamped to what devices take.
+int sound_frequency_of(float value);
 
 // The factory of every kind (object_factories.h): allocate, attach to parent when given, mark
 // owned; E_FAIL with *out null when it could not be made.

@@ -32,6 +32,8 @@ App::App(Platform& p) : platform(p) {
   open_physics_library();
   physics = std::make_unique<PhysicsWorld>();  // reads ode.ini
   g_physics = physics.get();
+  physics->sub_step_hook = &PhysicsWorld::on_substep;
+  physics->impact_sound_hook = &PhysicsWorld::on_impact_sound;
   scene = std::make_unique<Scene>();
   g_scene = scene.get();
 }
