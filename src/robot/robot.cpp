@@ -63,6 +63,7 @@ void Robot::make_program() {
   }
   program->allocate_buffers();
   program->robot = this;
+  program->host = &program_host;
 }
 
 void Robot::release() {

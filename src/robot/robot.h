@@ -4,6 +4,7 @@
 // state. While the simulation runs its body parts hang below the scene's "objects" group so that
 // the physics world moves them one by one; dummies and animated parts stay its children.
 
+#include "robot/robot_program_host.h"
 #include "robot/robot_tables.h"
 #include "scene/object_factories.h"
 #include "scene/scene_object.h"
@@ -91,7 +92,24 @@ class Robot : public SceneObject {
   void clear_path();
   void record_path();
 
+  // Programs (robot_program.cpp). load_program reads programs\<name> (at most 32,767 bytes;
+  // a missing or refused name leaves an empty program), binds, compiles, resets and stops.
+  void load_program(const char* name);
+  // Every input, output, sound and light with its variable to 0; magnets let go.
+  void reset_axes();
+  // False when the name had to be cut.
+  bool set_program_name(const char* name);
+  // The "." operator (robot_properties.cpp): property of the first output bound to
+  // output_variable whose property is named by property_variable's name; 0 otherwise.
+  float get_property(int output_variable, int property_variable);
+
+  // Magnets (robot_magnet.cpp). Only rows of kind magnet; a magnet holds at most one object.
+  void magnet_attach(int row);
+  void magnet_release(int row);
+  bool magnet_holds_joint(int row) const;
+
   Program* program = nullptr;  // owned
+  RobotProgramHost program_host{this};
   char file_name[kRobotFileNameChars] = "new_robot.cfg";
   char program_name[kRobotFileNameChars] = "new_program.txt";
   uint8_t running = 0;

@@ -22,7 +22,12 @@ void Robot::update() {
     update_sensors();
     run_program_step();
     read_program_outputs();
-    // Loading the next program belongs to the program's host; the flag stays set for it.
+    // A "load" statement asked for another program: it runs from the next step on.
+    if (reload_program) {
+      load_program(program_name);
+      reload_program = 0;
+      running = 1;
+    }
     if (single_step) {
       single_step = 0;
       running = 0;
