@@ -108,6 +108,13 @@ class Robot : public SceneObject {
   void magnet_release(int row);
   bool magnet_holds_joint(int row) const;
 
+  // Overlays drawn with the robot: beams, glowing lights, the path (robot_overlays.cpp).
+  void render() override;
+  void draw_overlays();
+  void draw_beam(const Vector3& from, const Vector3& to, uint32_t colour, float width);
+  void draw_glow_sprite(const Vector3& position, float size, uint32_t colour, bool lit);
+  void draw_path();
+
   Program* program = nullptr;  // owned
   RobotProgramHost program_host{this};
   char file_name[kRobotFileNameChars] = "new_robot.cfg";

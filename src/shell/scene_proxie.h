@@ -11,6 +11,7 @@ class Robot;
 class SceneObject;
 class Window;
 struct DeviceLight;
+class DeviceTexture;
 
 constexpr int kLogLines = 1024;
 constexpr int kLogLineChars = 128;
@@ -115,6 +116,10 @@ class SceneProxie {
   const Matrix* camera_pitch_matrix = &identity;
   const Matrix* camera_heading_matrix = &identity;
   const Matrix* camera_billboard = &identity;
+  // Sprite and trail textures of the overlays; null until the device resources are made.
+  DeviceTexture* sun_sprite = nullptr;
+  DeviceTexture* light_sprite = nullptr;
+  DeviceTexture* yellow_texture = nullptr;
   // The sun's device light record; null when there is no world.
   DeviceLight* sun_light = nullptr;
 
