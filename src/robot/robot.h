@@ -55,6 +55,11 @@ class Robot : public SceneObject {
   // Takes the first part's position out of the robot's own (after the physics world is rebuilt).
   void recentre();
   void push_part_poses();
+  // Moves component row by (dx, dy, dz) along the robot's axes and re-fixes its joints
+  // (robot_components.cpp).
+  void move_component(int row, float dx, float dy, float dz);
+  // Every part off, sounds stopped, the robot neither updated nor drawn (when it explodes).
+  void disable_bodies();
 
   // Rows, added by component loading and building. Each returns the row or -1 when the table
   // is full (logged).
@@ -168,6 +173,8 @@ class Robot : public SceneObject {
   void add_sound_row(const char* sound_name);
   // The engine sound of an input; a propeller or rocket on one of its bodies becomes an actuator.
   void add_engine_sound(int input);
+  // The never-ending smoke trail below a rocket part; aged trails start their puffs at age 10.
+  void add_rocket_trail(SceneObject& rocket, bool aged);
   // One program line, or a whole ">>>" block, by the debug and single-step switches.
   void run_program_step();
 };

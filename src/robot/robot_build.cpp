@@ -10,6 +10,7 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/component_file.h"
+#include "scene/smoke.h"
 #include "shell/scene_proxie.h"
 
 #include <algorithm>
@@ -127,10 +128,23 @@ void Robot::add_engine_sound(int input) {
     bool first = named_with(p1, "rocket");
     SceneObject* p = first ? p1 : p2;
     add_actuator(ACTUATOR_ROCKET, first ? inputs.body1[input] : inputs.body2[input], input, p->radius, p);
+    add_rocket_trail(*p, !first);
     add_sound_row("rocket");
   } else {
     add_sound_row(input_kind_word(inputs.kind[input]));
   }
+}
+
+void Robot::add_rocket_trail(SceneObject& rocket, bool aged) {
+  if (!g_scene_proxie) return;
+  // The trail hangs below the part and moves with it; it never dies out.
+  float h = rocket.radius * 0.5f;
+  Smoke* trail = g_scene_proxie->spawn_smoke(0.0f, rocket.bounds_min.y - h, 0.0f, &rocket, h);
+  if (!trail) return;
+  trail->count = 128;
+  trail->alpha = 255;
+  trail->fade_rate = 0.0f;
+  if (aged) trail->start_age = 10.0f;
 }
 
 void Robot::read_robot_file() {

@@ -9,6 +9,7 @@
 
 class Robot;
 class SceneObject;
+class Smoke;
 class Window;
 struct DeviceLight;
 class DeviceTexture;
@@ -57,6 +58,10 @@ class SceneProxie {
   void play_random_music();
   // An object's position and velocity in the listener's (the camera's) space.
   void listener_space(SceneObject& object, Vector3& position, Vector3& velocity);
+
+  // A smoke trail at (x, y, z) under parent (or "objects"), white, 64 puffs drifting up; it
+  // becomes current_object. Null when it could not be made (logged).
+  Smoke* spawn_smoke(float x, float y, float z, SceneObject* parent, float size);
 
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;

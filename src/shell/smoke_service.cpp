@@ -1,0 +1,27 @@
+// Smoke trails for robots: rocket exhausts and laser sparks.
+
+#include "render/d3d_app.h"
+#include "scene/object_factories.h"
+#include "scene/smoke.h"
+#include "shell/scene_proxie.h"
+
+Smoke* SceneProxie::spawn_smoke(float x, float y, float z, SceneObject* parent, float size) {
+  SceneObject* under = parent ? parent : objects;
+  if (!under) return nullptr;
+  Smoke* smoke = nullptr;
+  if (create_object(under, &smoke) != RESULT_OK || !smoke) {
+    if (g_d3d_app) g_d3d_app->log("scene_proxie: could not create a smoke trail");
+    return nullptr;
+  }
+  smoke->set_position(x, y, z);
+  smoke->set_colour(255.0f, 255.0f, 255.0f);
+  smoke->count = 64;
+  smoke->fade_rate = 0.25f;
+  smoke->size = size;
+  smoke->growth = size;
+  smoke->drift.y = 5.0f;
+  smoke->pickable = false;
+  smoke->init("graphics\\smoke.dds");
+  current_object = smoke;
+  return smoke;
+}
