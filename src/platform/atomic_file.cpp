@@ -2,42 +2,19 @@
 
 #include "platform/paths.h"
 #include "platform/platform_log.h"
+#include "platform/replace_file.h"
 
-#include <cstdio>
+#include <string_view>
 #include <system_error>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
-static bool write_all(const fs::path& path, const void* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
 
 bool write_data_file(const std::string& name, const void* data, size_t size) {
-  fs::path target;
-  if (!resolve_data_path(name, target)) {
-    platform_log("Could not write %.200s", name.c_str());
-    return false;
+  std::filesystem::path target;
+  if (resolve_data_path(name, target)) {
+    // A data folder without, say, its situations folder still takes the first save.
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (replace_file(target, std::string_view(static_cast<const char*>(data), size))) return true;
   }
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(getpid());
-  std::error_code ec;
-  if (!write_all(temp, data, size)) {
-    fs::remove(temp, ec);
-    platform_log("Could not write %.200s", name.c_str());
-    return false;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    platform_log("Could not write %.200s", name.c_str());
-    return false;
-  }
-  return true;
+  platform_log("Could not write %.200s", name.c_str());
+  return false;
 }

@@ -67,6 +67,8 @@ void window_procedure(const Event& event) {
   Platform& platform = *g_platform;
   switch (event.kind) {
     case EventKind::close: {
+      if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0)
+        g_scene->save_situation(kAutosaveSituation, "This situation was saved by the program.", true);
       platform.close_window();
       Event quit;
       quit.kind = EventKind::quit;
@@ -128,6 +130,8 @@ int run_program(App& app) {
   }
   platform.show_window();
   d3d.show_main_window();
+  // The program opens on the world it was closed on.
+  app.scene->load_situation(kAutosaveSituation);
 
   int exit_code = 0;
   for (;;) {

@@ -91,6 +91,8 @@ void Scene::tick() {
 
 void Scene::step() {
   if (g_d3d_app->paused) return;
+  // Edit mode moves objects by their own velocities only: no physics.
+  if (g_scene_proxie->editor_mode == 0 && g_physics) g_physics->step(g_scene_proxie->frame_dt);
   world_root.update();
   ++steps_run;
 }
@@ -130,6 +132,7 @@ void Scene::on_message(const Event& event) {
   if (g_d3d_app->start_screen) return;
   // A text box or list that has the keyboard keeps the camera keys.
   if (!g_scene_proxie->gui_edit_focus && !g_scene_proxie->gui_list_focus) camera.on_input(event);
+  if (event.kind == EventKind::key_down) on_key_down(event.key);
 }
 
 bool Scene::on_resize() {

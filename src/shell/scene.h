@@ -4,12 +4,16 @@
 
 #include "platform/platform.h"
 #include "scene/camera.h"
+
+#include <string>
 #include "scene/scene_object.h"
 
 class Light;
 class Robot;
 
 constexpr int kMaxRobots = 12;
+// The situation saved when the window closes, and opened at start-up.
+constexpr const char* kAutosaveSituation = "situations\\+Default.txt";
 
 class SoundBuffer;
 
@@ -33,6 +37,11 @@ class Scene {
   void step();
   // Draws one frame (or resets the device and draws nothing).
   void render();
+
+  // The hotkeys (keyboard_commands.cpp).
+  void on_key_down(int key);
+  void select_next_robot();
+  void leave_pause_and_edit_mode();
 
   // Every window message passes here first.
   void on_message(const Event& event);
@@ -58,6 +67,11 @@ class Scene {
   // Builds a fresh world: ground, sun, "objects", birds, camera position, physics world.
   // Returns whether the physics world was made.
   bool populate();
+  // Situations (situation_file.cpp). save_situation returns whether the file was written.
+  bool save_situation(const char* path, const char* description, bool with_picture);
+  // Replaces the world by the one in the file; a file that cannot be read leaves a fresh world.
+  void load_situation(const char* path);
+
   // Empties the world; end_script also ends a running tutorial script.
   void clear(bool end_script);
   // Moves the world by (dx, dy, dz): the free camera, the ground and every child of "objects",
@@ -97,11 +111,18 @@ class Scene {
   float view_yaw = 0.0f;
 
   int camera_mode = 1;  // 0 chase, 1 free, 2 mounted, 3 attached by a situation
+
+  // The tutorial script a situation names; it starts on the next frame.
+  char script_name[40] = {};
+  bool script_active = false;
   long long steps_run = 0;   // simulation steps that advanced the world (pause excluded)
   long long frames_drawn = 0;
   bool settings_loaded = false;  // load_settings ran in this run
 
  private:
+  void load_situation_object(const std::string& line, bool fixed);
+  void load_situation_robot(const std::string& line);
+  void load_situation_camera(const std::string& line);
   Platform* platform_ = nullptr;
   bool started_ = false;
 };

@@ -1,0 +1,157 @@
+// The program's hotkeys: function keys run, step, stop and reset the robots' programs and change
+// the simulation rate and the camera mode; Tab picks the next robot; Shift with a letter switches
+// the joystick, the sound and the wireframe. The panel letters join once the screens exist.
+
+#include "shell/scene.h"
+
+#include "audio/sound_manager.h"
+#include "audio/speech.h"
+#include "physics/physics_world.h"
+#include "platform/virtual_keys.h"
+#include "program/program.h"
+#include "render/d3d_app.h"
+#include "robot/robot.h"
+#include "shell/scene_proxie.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void click() { g_scene_proxie->play_sound(0, false); }
+
+void say_status(const char* text) {
+  g_scene_proxie->set_status("%s", text);
+  if (g_speech) g_speech->say(text);
+}
+
+bool shift_held() { return g_platform && g_platform->key_held(VK_SHIFT); }
+
+}  // namespace
+
+void Scene::leave_pause_and_edit_mode() {
+  g_d3d_app->paused = 0;
+  if (g_scene_proxie->editor_mode != 0) {
+    click();
+    // Closing the scene-edit toolbar ends edit mode; until the toolbars exist, end it here.
+    g_scene_proxie->editor_mode = 0;
+  }
+}
+
+void Scene::select_next_robot() {
+  int n = robot_count;
+  Robot* chosen = nullptr;
+  if (n > 0) {
+    int s = tab_start;
+    for (int i = 0; i < n; ++i) {
+      Robot* robot = robots[(s + i) % n];
+      if (robot == selected_robot) continue;
+      set_camera_mode(1);
+      selected_robot = robot;
+      set_camera_mode(0);
+      tab_start = (s + 1) % n;
+      chosen = robot;
+      click();
+      break;
+    }
+  }
+  set_camera_mode(0);
+  // Said last, so that the camera's own message does not hide which robot was chosen.
+  if (chosen) {
+    char upper[kRobotFileNameChars];
+    std::snprintf(upper, sizeof upper, "%s", chosen->file_name);
+    for (char* c = upper; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    g_scene_proxie->set_status("%s Selected", upper);
+  }
+  click();
+}
+
+void Scene::on_key_down(int key) {
+  SceneProxie& shared = *g_scene_proxie;
+  bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
+  bool shift = shift_held();
+  if (letters) {
+    switch (key) {
+      case 'J':
+        if (!shift) break;
+        click();
+        g_d3d_app->use_joystick = !g_d3d_app->use_joystick;
+        say_status(g_d3d_app->use_joystick ? "Joystick Enabled" : "Joystick Disabled");
+        if (selected_robot) selected_robot->reset_axes();
+        break;
+      case 'S':
+        if (!shift) break;  // S alone toggles the structure panel
+        click();
+        g_sound->sound_on = !g_sound->sound_on;
+        if (!g_sound->sound_on) {
+          say_status("Sound Disabled");
+          stop_sounds();
+        } else {
+          say_status("Sound Enabled");
+        }
+        break;
+      case 'W':
+        if (!shift) break;
+        g_d3d_app->wireframe = !g_d3d_app->wireframe;
+        click();
+        break;
+      default:
+        break;
+    }
+  }
+  switch (key) {
+    case VK_TAB:
+      select_next_robot();
+      break;
+    case VK_F2:
+      set_camera_mode((camera_mode + 1) % 3);
+      click();
+      break;
+    case VK_F3:
+    case VK_F4: {
+      int rate = static_cast<int>(shared.sim_rate) + (key == VK_F4 ? 1 : -1);
+      shared.sim_rate = static_cast<float>(std::clamp(rate, 1, 12));
+      shared.set_status("Sim rate x %d", static_cast<int>(shared.sim_rate));
+      click();
+      break;
+    }
+    case VK_F5:
+      leave_pause_and_edit_mode();
+      shared.debug_run = shift;
+      click();
+      for (int i = 0; i < robot_count; ++i) robots[i]->running = !robots[i]->running;
+      break;
+    case VK_F6:
+      leave_pause_and_edit_mode();
+      shared.debug_run = shift;
+      click();
+      for (int i = 0; i < robot_count; ++i) {
+        robots[i]->single_step = 1;
+        robots[i]->running = 1;
+      }
+      break;
+    case VK_F7:
+    case VK_F8:
+      leave_pause_and_edit_mode();
+      click();
+      if (g_physics) g_physics->stop_all_bodies();
+      if (key == VK_F8) shared.clear_log();
+      for (int i = 0; i < robot_count; ++i) {
+        robots[i]->reset_axes();
+        if (key == VK_F8) {
+          robots[i]->running = 0;
+          if (robots[i]->program) robots[i]->program->reset();
+        }
+      }
+      if (shift && g_physics) g_physics->rebuild(true);
+      break;
+    case VK_F11:
+      click();
+      shared.console_visible = !shared.console_visible;
+      break;
+    default:
+      break;
+  }
+}

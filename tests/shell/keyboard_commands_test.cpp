@@ -1,0 +1,141 @@
+#include "shell/scene.h"
+
+#include "audio/sound_manager.h"
+#include "platform/headless_platform.h"
+#include "platform/null_render_device.h"
+#include "platform/virtual_keys.h"
+#include "render/d3d_app.h"
+#include "robot/robot.h"
+#include "shell/app.h"
+#include "shell/scene_proxie.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
+
+struct KeysFixture : ::testing::Test {
+  TempDataFolder data;
+  HeadlessPlatform platform;
+  std::unique_ptr<App> app;
+
+  void SetUp() override {
+    for (const char* folder : {"parts", "components", "robots", "programs"})
+      fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
+    app = std::make_unique<App>(platform);
+    app->d3d_app->system_factory = make_null_system;
+    ASSERT_TRUE(app->scene->startup(platform));
+    app->scene->populate();
+  }
+  void TearDown() override {
+    app->scene->shutdown();
+    app.reset();
+  }
+  Scene& scene() { return *app->scene; }
+  // A key press as the window procedure hands it on, with the status text it left.
+  std::string press(int key, bool shift = false) {
+    platform.set_key_held(VK_SHIFT, shift);
+    Event e;
+    e.kind = EventKind::key_down;
+    e.key = key;
+    g_scene_proxie->status_text[0] = '\0';
+    window_procedure(e);
+    platform.set_key_held(VK_SHIFT, false);
+    return g_scene_proxie->status_text;
+  }
+};
+
+TEST_F(KeysFixture, SimRateKeysStopAtTheirLimits) {
+  struct Case {
+    float rate;
+    int key;
+    float expected;
+  } cases[] = {{1, VK_F3, 1}, {1, VK_F4, 2}, {12, VK_F4, 12}, {12, VK_F3, 11}, {2.7f, VK_F4, 3}};
+  for (const Case& c : cases) {
+    g_scene_proxie->sim_rate = c.rate;
+    std::string status = press(c.key);
+    EXPECT_EQ(g_scene_proxie->sim_rate, c.expected) << c.rate;
+    EXPECT_EQ(status, "Sim rate x " + std::to_string(static_cast<int>(c.expected)));
+  }
+}
+
+TEST_F(KeysFixture, RunStepStopAndEditMode) {
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  ASSERT_TRUE(scene().add_robot("car.cfg", false));
+  Robot& a = *scene().robots[0];
+  Robot& b = *scene().robots[1];
+  b.running = 1;
+  app->d3d_app->paused = 1;
+  g_scene_proxie->editor_mode = 0x100 | 3;
+  press(VK_F5, true);
+  EXPECT_EQ(a.running, 1);  // each robot is inverted on its own
+  EXPECT_EQ(b.running, 0);
+  EXPECT_EQ(g_scene_proxie->debug_run, 1);
+  EXPECT_EQ(app->d3d_app->paused, 0);
+  EXPECT_EQ(g_scene_proxie->editor_mode, 0);
+  press(VK_F5);
+  EXPECT_EQ(a.running, 0);
+  EXPECT_EQ(g_scene_proxie->debug_run, 0);
+
+  press(VK_F6);
+  EXPECT_EQ(a.running, 1);
+  EXPECT_EQ(a.single_step, 1);
+  EXPECT_EQ(b.single_step, 1);
+
+  g_scene_proxie->log_message("old line");
+  press(VK_F8);
+  EXPECT_EQ(a.running, 0);
+  EXPECT_EQ(b.running, 0);
+  EXPECT_EQ(g_scene_proxie->log_count, 0);
+}
+
+TEST_F(KeysFixture, TabCyclesTheRobotsAndF2CyclesTheCamera) {
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  ASSERT_TRUE(scene().add_robot("car.cfg", false));
+  EXPECT_EQ(press(VK_TAB), "CART.CFG Selected");
+  EXPECT_EQ(scene().selected_robot, scene().robots[0]);
+  EXPECT_EQ(scene().camera_mode, 0);
+  EXPECT_TRUE(scene().camera.is_chasing());
+  press(VK_TAB);
+  EXPECT_EQ(scene().selected_robot, scene().robots[1]);
+  press(VK_TAB);
+  EXPECT_EQ(scene().selected_robot, scene().robots[0]);
+
+  int modes[3];
+  for (int& m : modes) {
+    press(VK_F2);
+    m = scene().camera_mode;
+  }
+  EXPECT_EQ(modes[0], 1);
+  EXPECT_EQ(modes[1], 2);
+  EXPECT_TRUE(scene().camera.is_mounted() || modes[2] == 0);
+  EXPECT_EQ(modes[2], 0);  // chase -> free -> mounted -> chase
+  EXPECT_TRUE(scene().camera.is_chasing());
+}
+
+TEST_F(KeysFixture, ShiftLettersAndTheFocusRule) {
+  EXPECT_EQ(press('S', true), "Sound Disabled");
+  EXPECT_EQ(g_sound->sound_on, 0);
+  EXPECT_EQ(press('S', true), "Sound Enabled");
+  EXPECT_EQ(g_sound->sound_on, 1);
+  EXPECT_EQ(press('S'), "");  // without Shift, S belongs to the structure panel
+  press('W', true);
+  EXPECT_EQ(app->d3d_app->wireframe, 1);
+
+  g_scene_proxie->gui_list_focus = 1;  // a list has the keyboard: letters do nothing here
+  press('W', true);
+  EXPECT_EQ(app->d3d_app->wireframe, 1);
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  press(VK_F5);
+  EXPECT_EQ(scene().robots[0]->running, 1);  // function keys still work
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "shell/scene.h"
+
+#include "physics/physics_world.h"
+#include "platform/headless_platform.h"
+#include "platform/null_render_device.h"
+#include "render/d3d_app.h"
+#include "robot/robot.h"
+#include "scene/mesh.h"
+#include "shell/app.h"
+#include "shell/scene_proxie.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
+
+// A temporary data folder holding a copy of the bundled models, components, robots and programs.
+struct SituationFixture : ::testing::Test {
+  TempDataFolder data;
+  HeadlessPlatform platform;
+  std::unique_ptr<App> app;
+
+  void SetUp() override {
+    for (const char* folder : {"parts", "components", "robots", "programs"})
+      fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
+    app = std::make_unique<App>(platform);
+    app->d3d_app->system_factory = make_null_system;
+    ASSERT_TRUE(app->scene->startup(platform));
+  }
+  void TearDown() override {
+    app->scene->shutdown();
+    app.reset();
+  }
+  Scene& scene() { return *app->scene; }
+
+  std::vector<Mesh*> free_meshes() {
+    std::vector<Mesh*> out;
+    SceneObject* objects = scene().objects;
+    for (int i = 0; objects && i < objects->child_count; ++i) {
+      SceneObject* c = objects->children[i];
+      if (c->type_code == OBJ_MESH && !c->owner) out.push_back(static_cast<Mesh*>(c));
+    }
+    return out;
+  }
+  Mesh* add_mesh(const char* model, float x, float y, float z, bool movable) {
+    Mesh* mesh = nullptr;
+    EXPECT_EQ(create_mesh(scene().objects, &mesh), RESULT_OK);
+    mesh->movable = movable;
+    EXPECT_TRUE(mesh->load_file(model));
+    mesh->set_rotation_ypr(0.123f, 0.0f, 0.0f);
+    mesh->scale_by(2.0f, 1.0f, 0.5f);
+    mesh->set_position(x, y, z);
+    mesh->set_bump_reflect(0.25f, 0.5f);
+    return mesh;
+  }
+  static float abs_x(const SceneObject* o, const float* offset) { return o->world.m[3][0] + offset[0]; }
+};
+
+TEST_F(SituationFixture, SaveThenLoadGivesTheSameWorld) {
+  for (float shift : {0.0f, 300.0f}) {
+    scene().clear(true);
+    scene().populate();
+    if (shift != 0.0f) g_scene_proxie->shift_origin(shift, 0.0f, -shift);
+    add_mesh("parts\\box_crate.x", 1.0f, 0.5f, 2.0f, true);
+    add_mesh("parts\\scenery\\cone.x", -3.0f, 0.0f, 4.0f, false);
+    ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+    ASSERT_TRUE(scene().add_robot("car.cfg", false));
+    scene().robots[0]->load_program("cart.txt");
+    scene().robots[1]->load_program("car.txt");
+    scene().world_root.update_world_matrix();
+    const float* o = g_scene_proxie->origin_offset;
+    float crate_x = abs_x(free_meshes()[0], o);
+    float cart_x = abs_x(scene().robots[0], o);
+    ASSERT_TRUE(scene().save_situation("situations\\round.txt", "A described world.", false));
+
+    scene().load_situation("situations\\round.txt");
+    EXPECT_EQ(g_scene_proxie->origin_offset[0], 0.0f);  // loading starts a fresh world
+    std::vector<Mesh*> meshes = free_meshes();
+    ASSERT_EQ(meshes.size(), 2u) << shift;
+    EXPECT_STREQ(meshes[0]->name, "parts\\box_crate.x");
+    EXPECT_TRUE(meshes[0]->movable);
+    EXPECT_STREQ(meshes[1]->name, "parts\\scenery\\cone.x");  // sub-folders survive
+    EXPECT_FALSE(meshes[1]->movable);
+    EXPECT_NEAR(abs_x(meshes[0], g_scene_proxie->origin_offset), crate_x, 0.006f) << shift;
+    EXPECT_NEAR(meshes[0]->bump, 0.25f, 1e-6f);
+    EXPECT_NEAR(meshes[0]->reflect, 0.5f, 1e-6f);
+    float sx = std::sqrt(meshes[0]->local.m[0][0] * meshes[0]->local.m[0][0] +
+                         meshes[0]->local.m[0][2] * meshes[0]->local.m[0][2]);
+    EXPECT_NEAR(sx, 2.0f, 1e-3f);
+    // Two decimals: a yaw of 0.123 comes back as 0.12.
+    EXPECT_NEAR(std::atan2(meshes[0]->world.m[2][0], meshes[0]->world.m[2][2]), 0.12f, 1e-4f);
+    ASSERT_EQ(scene().robot_count, 2);
+    EXPECT_STREQ(scene().robots[0]->file_name, "cart.cfg");
+    EXPECT_STREQ(scene().robots[1]->program_name, "car.txt");
+    EXPECT_NEAR(abs_x(scene().robots[0], g_scene_proxie->origin_offset), cart_x, 0.02f) << shift;
+    EXPECT_EQ(scene().selected_robot, scene().robots[1]);
+    std::string text = data.read("situations/round.txt");
+    EXPECT_NE(text.find("@\nA described world.\n"), std::string::npos);
+    EXPECT_NE(text.find("\nRobot 1\nRobot File - car.cfg\nProgram File - car.txt\n"), std::string::npos);
+  }
+}
+
+TEST_F(SituationFixture, OddLines) {
+  std::string text =
+      "// box_crate.x 1 2 3 a comment naming a model\n"
+      "box_crate.xf\t1.00\t0.50\t2.00\r\n"  // fixed; missing numbers default
+      "[program]\tcart.txt\n"             // before any robot: ignored
+      "..\\..\\outside.x\t0\t0\t0\n"       // outside the data folder: refused, the object stays empty
+      "[robot]\t..\\cart.cfg\t0\t0\t0\t0\t0\t0\n";
+  for (int i = 0; i < 13; ++i) text += "[robot]\tcart.cfg\t" + std::to_string(i * 3) + ".00\t0.42\t0.00\t0\t0\t0\n";
+  text += "[program]\tcar.txt\n"  // goes to the twelfth robot: the thirteenth was refused
+          "[camera]\tsideways\t1.00\t2.00\t3.00\t0.10\t0.20\t0\n"
+          "[script]\t  intro.txt\n"
+          "@\nbox_crate.x\t9\t9\t9\n";
+  data.write("situations/odd.txt", text);
+  scene().load_situation("situations\\odd.txt");
+
+  std::vector<Mesh*> meshes = free_meshes();
+  ASSERT_EQ(meshes.size(), 2u);  // nothing after "@" is read
+  EXPECT_FALSE(meshes[0]->movable);
+  EXPECT_STREQ(meshes[0]->name, "parts\\box_crate.x");
+  EXPECT_EQ(meshes[1]->mesh_data, nullptr);
+  EXPECT_EQ(scene().robot_count, 12);
+  EXPECT_STREQ(scene().robots[11]->program_name, "car.txt");
+  EXPECT_STREQ(scene().robots[0]->program_name, "new_program.txt");
+  EXPECT_EQ(scene().selected_robot, scene().robots[11]);
+  EXPECT_EQ(scene().camera_mode, 3);
+  EXPECT_NEAR(scene().camera.world.m[3][1], 2.0f, 1e-4f);
+  EXPECT_STREQ(scene().script_name, "intro.txt");
+  EXPECT_TRUE(scene().script_active);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("outside the data folder"), std::string::npos);
+}
+
+TEST_F(SituationFixture, CameraLinesByMode) {
+  struct Case {
+    const char* robots;
+    const char* camera;
+    int mode;
+    bool mounted;
+    bool chasing;
+  } cases[] = {
+      {"", "[camera]\tpilot\t1.00\t2.00\t3.00\t0\t0\t0\n", 3, false, false},  // no robot
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tpilot\t0\t1\t0\t0\t0\t0\n", 2, true, false},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t0\n", 0, false, true},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t7\n", 1, false, false},
+      {"", "[camera]\tfree\t4\t5\t6\t0.3\t0.2\t0\n", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    data.write("situations/cam.txt", std::string(c.robots) + c.camera);
+    scene().load_situation("situations\\cam.txt");
+    EXPECT_EQ(scene().camera_mode, c.mode) << c.camera;
+    EXPECT_EQ(scene().camera.is_mounted(), c.mounted) << c.camera;
+    EXPECT_EQ(scene().camera.is_chasing(), c.chasing) << c.camera;
+  }
+}
+
+TEST_F(SituationFixture, AMissingFileLeavesAFreshWorld) {
+  scene().populate();
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  scene().load_situation("situations\\missing.txt");
+  EXPECT_EQ(scene().robot_count, 0);
+  EXPECT_NE(scene().objects, nullptr);
+  EXPECT_NE(scene().sun, nullptr);
+  EXPECT_TRUE(free_meshes().empty());
+  EXPECT_NE(g_physics->world, nullptr);
+}
+
+TEST_F(SituationFixture, SavingIntoAnUnwritablePlaceReportsFailure) {
+  fs::create_directories(data.path() / "situations" / "busy.txt" / "inside");
+  EXPECT_FALSE(scene().save_situation("situations\\busy.txt", "x", false));
+  EXPECT_TRUE(fs::is_directory(data.path() / "situations" / "busy.txt" / "inside"));
+  EXPECT_FALSE(scene().save_situation("..\\escape.txt", "x", false));
+}
+
+}  // namespace
