@@ -183,6 +183,8 @@ class Robot : public SceneObject {
 float propeller_thrust(float radius, float axial_speed, float spin);
 // Lift and drag of a wing on the part's pose moving at the body's velocity (scene axes).
 Vector3 wing_force(const Matrix& part_world, const Vector3& body_velocity, float area);
+// Whether a light of that value glows at that millisecond: on above 0.01, blinking below -0.01.
+bool light_glows(float value, int now_ms);
 // The device frequency of a sound value (value x 22050 Hz), clamped to what devices take.
 int sound_frequency_of(float value);
 

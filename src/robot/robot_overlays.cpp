@@ -53,6 +53,12 @@ Vector3 camera_position() {
 
 }  // namespace
 
+bool light_glows(float value, int now_ms) {
+  // Blinking lights change every 256 ms.
+  bool blink_phase = (now_ms >> 8) & 1;
+  return value > kLitThreshold || (value < -kLitThreshold && blink_phase);
+}
+
 void Robot::render() {
   if (!enabled) return;
   SceneObject::render();
@@ -134,10 +140,8 @@ void Robot::draw_overlays() {
   }
 
   d->set_texture(0, shared.light_sprite);
-  bool blink_on = (shared.now_ms >> 8) & 1;
   for (int row = 0; row < light_count; ++row) {
-    float value = lights.value[row];
-    bool on = value > kLitThreshold || (value < -kLitThreshold && blink_on);
+    bool on = light_glows(lights.value[row], shared.now_ms);
     const float* p = lights.position_size[row];
     Vector3 position = vec3_transform_coord({p[0], p[1], p[2]}, world);
     draw_glow_sprite(position, p[3], lights.color[row], on);

@@ -116,4 +116,48 @@ TEST_F(OverlayRender, LightsAndLaserBeamChangeThePixelsWhereTheyShould) {
   EXPECT_EQ(red(32, 55), 0);
 }
 
+TEST_F(OverlayRender, PathIsDrawnOutsideEditModeWhenSwitchedOn) {
+  struct Case {
+    const char* what;
+    int editor_mode;
+    uint8_t use_path;
+    bool drawn;
+  } const cases[] = {{"simulation", 0, 1, true}, {"edit mode", 256, 1, false}, {"switched off", 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    Robot robot;
+    // A horizontal line across the view at z 2 in absolute coordinates.
+    proxie->origin_offset[0] = 10.0f;
+    const float points[3][3] = {{9.0f, 0.0f, 2.0f}, {10.0f, 0.0f, 2.0f}, {11.0f, 0.0f, 2.0f}};
+    for (const auto& p : points) {
+      for (int k = 0; k < 3; ++k) robot.path[robot.path_count][k] = p[k];
+      ++robot.path_count;
+    }
+    proxie->editor_mode = c.editor_mode;
+    app->use_path = c.use_path;
+    robot.draw_path();
+    read();
+    int brightest = 0;
+    for (int y = 30; y <= 34; ++y) brightest = std::max(brightest, red(32, y));
+    if (c.drawn) EXPECT_GT(brightest, 100);
+    else EXPECT_EQ(brightest, 0);
+    EXPECT_EQ(red(32, 10), 0);
+  }
+}
+
+TEST(LightGlow, OnOffAndBlinkingEvery256Ms) {
+  struct Case {
+    float value;
+    int now_ms;
+    bool glows;
+  } const cases[] = {{1.0f, 0, true},     {1.0f, 256, true},   {0.0f, 256, false}, {0.005f, 256, false},
+                     {-1.0f, 0, false},   {-1.0f, 255, false}, {-1.0f, 256, true}, {-1.0f, 511, true},
+                     {-1.0f, 512, false}, {std::nanf(""), 256, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " at " << c.now_ms);
+    EXPECT_EQ(light_glows(c.value, c.now_ms), c.glows);
+  }
+}
+
 }  // namespace

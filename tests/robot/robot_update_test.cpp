@@ -97,6 +97,16 @@ TEST_F(RobotUpdate, OneLinePerUpdateOutsideBlocksAndSingleStepStops) {
   EXPECT_EQ(variable("c"), 0.0f);
 }
 
+TEST_F(RobotUpdate, DebugRunTakesOneLineEvenInsideABlock) {
+  run_program(">>>\r\na = 1\r\nb = 2\r\n<<<\r\n");
+  proxie->debug_run = 1;
+  robot->update();  // the ">>>" line
+  robot->update();
+  EXPECT_EQ(variable("a"), 1.0f);
+  EXPECT_EQ(variable("b"), 0.0f);
+  EXPECT_TRUE(robot->running);
+}
+
 TEST_F(RobotUpdate, EditModeStopsTheProgramAndRecordsNoPath) {
   run_program("a = 1\r\n");
   proxie->editor_mode = 256;
