@@ -120,6 +120,11 @@ class Robot : public SceneObject {
   void draw_glow_sprite(const Vector3& position, float size, uint32_t colour, bool lit);
   void draw_path();
 
+  // Lasers (robot_laser.cpp). A laser row fires along its part's forward axis while its
+  // variable is not 0; what it hits takes damage and may explode.
+  void update_laser(int row);
+  void explode(SceneObject* hit);
+
   Program* program = nullptr;  // owned
   RobotProgramHost program_host{this};
   char file_name[kRobotFileNameChars] = "new_robot.cfg";

@@ -58,7 +58,7 @@ void Robot::update_sensors() {
         write_variable(program, variable, outputs.value[row]);
         break;
       case OUTPUT_LASER:
-        // Lasers read their variable and fire from the laser operations.
+        update_laser(row);
         break;
       case OUTPUT_DAMAGE:
         outputs.value[row] = damage;

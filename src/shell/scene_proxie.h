@@ -42,6 +42,11 @@ class SceneProxie {
   // The program's target(): the nearest other enabled robot closer than 1024; false leaves the
   // outputs unchanged.
   bool nearest_robot(const Robot* robot, float& distance, float& bearing, float& elevation) const;
+  // An object was destroyed: its robot (or the object itself) loses its bodies, and the status
+  // line and the speech say "%s exploded".
+  void announce_explosion(SceneObject* object);
+  // A burst of sparks at (x, y, z) under parent ("objects" when null).
+  void spawn_explosion(float x, float y, float z, SceneObject* parent, float size, float point_scale);
   // Turns the view toward the object over the next frames.
   void camera_look_at(const SceneObject* object);
   // Frees the camera when its mount or chase target goes away.

@@ -3,12 +3,17 @@
 #include "shell/scene_proxie.h"
 
 #include "audio/joystick.h"
+#include "audio/speech.h"
+#include "physics/physics_world.h"
 #include "robot/robot.h"
 #include "scene/camera.h"
+#include "scene/sprinkle.h"
 #include "shell/scene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 float SceneProxie::joystick_axis(int n) const {
   if (!g_joystick || n < 0 || n >= kJoystickAxes || !g_joystick->axis_active[n]) return 0.0f;
@@ -70,4 +75,45 @@ void SceneProxie::on_object_removed(const SceneObject* object) {
   if (!g_scene || !object) return;
   const Camera& camera = g_scene->camera;
   if (camera.parent == object || camera.target == object) g_scene->set_camera_mode(1);
+}
+
+// The name an explosion is announced by: folders and the last extension cut off.
+static void explosion_name(const char* full, char* out, size_t size) {
+  const char* base = full;
+  for (const char* c = full; *c; ++c)
+    if (*c == '\\' || *c == '/') base = c + 1;
+  std::snprintf(out, size, "%s", base);
+  if (char* dot = std::strrchr(out, '.')) *dot = 0;
+}
+
+void SceneProxie::announce_explosion(SceneObject* object) {
+  if (!object) return;
+  SceneObject* top = object;
+  for (int depth = 0; top->owner && top->owner != top && depth < 64; ++depth) top = top->owner;
+  char name[kStatusChars];
+  if (top->type_code == OBJ_ROBOT) {
+    Robot* robot = static_cast<Robot*>(top);
+    robot->disable_bodies();
+    explosion_name(robot->file_name, name, sizeof name);
+  } else {
+    if (g_physics) g_physics->disable_owner_bodies(top);
+    explosion_name(top->name, name, sizeof name);
+  }
+  set_status("%s exploded", name);
+  if (g_speech) g_speech->say(status_text);
+}
+
+void SceneProxie::spawn_explosion(float x, float y, float z, SceneObject* parent, float size,
+                                  float point_scale) {
+  Sprinkle* sparks = nullptr;
+  if (!parent) parent = objects;
+  if (!parent || create_sprinkle(parent, &sparks) != RESULT_OK || !sparks) return;
+  sparks->set_position(x, y, z);
+  sparks->count = 255;
+  sparks->spread = size;
+  sparks->point_scale = point_scale * 0.06f;
+  // Without a device the burst still runs its course and removes itself.
+  sparks->init("graphics\\smoke.dds");
+  sparks->burst();
+  current_object = sparks;
 }
