@@ -189,12 +189,13 @@ bool Program::apply_function(int i) {
         int c_index = value_to_index(c, 0, kMaxVariables - 3, 0);
         float distance = 0.0f, bearing = 0.0f, elevation = 0.0f;
         int found = host->nearest_robot(&distance, &bearing, &elevation);
-        if (found >= 0) {
+        // Without a target the three variables keep what they held.
+        if (found > 0) {
           variable_values[a_index] = distance;
           variable_values[b_index] = bearing;
           variable_values[c_index] = elevation;
-          result = static_cast<float>(found & 0xFF);
         }
+        if (found >= 0) result = static_cast<float>(found & 0xFF);
       }
       break;
     case KW_VAR: {

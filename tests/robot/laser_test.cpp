@@ -159,3 +159,22 @@ TEST_F(Laser, RobotExplodesOnceWhenItsDamagePassesTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Laser, DamageDecaysSoOneLaserGainsOneFrameEachUpdate) {
+  Robot* target = load_robot("cart");
+  ASSERT_NE(target, nullptr);
+  set_gun(1.0f);
+  for (int hit = 1; hit <= 4; ++hit) {
+    fire_at(hit * 100);
+    target->update_sensors();  // its own decay
+  }
+  EXPECT_FLOAT_EQ(target->damage, 4 * 0.125f);
+  // Without the beam it falls back to 0 and no lower.
+  set_gun(0.0f);
+  for (int k = 0; k < 10; ++k) target->update_sensors();
+  EXPECT_FLOAT_EQ(target->damage, 0.0f);
+}
+
+}  // namespace
