@@ -1,4 +1,5 @@
 #include "scene/mesh.h"
+#include "scene/matrix_math.h"
 
 #include "platform/mesh_builder.h"
 #include "platform/paths.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <string>
 
@@ -216,15 +218,28 @@ bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject
     // A line that misses the bounding sphere reaches neither the mesh nor its children.
     if (vec3_length(vec3_cross(v, direction)) > radius) return false;
     SceneProxie& shared = scene_shared_state();
+    // The ray goes into the model's own space once, instead of every corner into the world:
+    // the distance along the ray is the same in both (the direction keeps its length ratio),
+    // and a mirroring transform turns the triangles' fronts round.
+    const Matrix& inverse = inverse_world_matrix();
+    Vector3 model_origin = vec3_transform_coord(origin, inverse);
+    Vector3 model_direction = vec3_transform_normal(direction, inverse);
+    bool mirrored = matrix_determinant(world) < 0.0f;
     for (size_t f = 0; f < mesh_data->face_count(); ++f) {
-      Vector3 a, b, c;
-      world_triangle(f, a, b, c);
+      const uint16_t* index = &mesh_data->indices[f * 3];
+      const float* pa = mesh_data->vertices[index[0]].position;
+      const float* pb = mesh_data->vertices[index[1]].position;
+      const float* pc = mesh_data->vertices[index[2]].position;
+      Vector3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
+      if (mirrored) std::swap(b, c);
       float t;
-      if (!intersect_ray_triangle(origin, direction, a, b, c, t)) continue;
+      if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
       float d = -t;
       if (0 < d && d < shared.pick_distance) {
         shared.pick_distance = d;
-        set_hit_normal(a, b, c);
+        Vector3 wa, wb, wc;
+        world_triangle(f, wa, wb, wc);
+        set_hit_normal(wa, wb, wc);
         result = this;
       }
     }
