@@ -61,6 +61,7 @@ const Setting kSettings[] = {
     {4, "[volume_sounds]", Kind::integer, [] { return at(&g_sound->volume_sounds); }, -10000, 0, 0},
     {4, "[volume_music]", Kind::integer, [] { return at(&g_sound->volume_music); }, 0, 10000, 0},
     {4, "[volume_speech]", Kind::integer, [] { return at(&g_sound->volume_speech); }, 0, 100, 0},
+    {5, "[normal_fov]", Kind::real, [] { return at(&g_scene->camera.fov); }, 0.1, 3.0, 0},
     {5, "[sleep_time]", Kind::integer, [] { return at(&g_d3d_app->sleep_time); }, 0, 1000, 0},
     {5, "[color_scheme]", Kind::integer, [] { return at(&g_d3d_app->color_scheme); }, 0, 6, 0},
     {5, "[skybox]", Kind::text, [] { return at(g_scene_proxie->skybox); }, 0, 0, 40},
@@ -77,7 +78,13 @@ std::string format_value(const Setting& s) {
   switch (s.kind) {
     case Kind::flag: std::snprintf(buf, sizeof buf, "%d", *static_cast<uint8_t*>(p) ? 1 : 0); break;
     case Kind::integer: std::snprintf(buf, sizeof buf, "%d", *static_cast<int*>(p)); break;
-    case Kind::real: std::snprintf(buf, sizeof buf, "%g", static_cast<double>(*static_cast<float*>(p))); break;
+    case Kind::real: {
+      // The camera's field of view is read into the current one and written from the normal one.
+      float v = std::strcmp(s.key, "[normal_fov]") == 0 ? g_scene->camera.default_fov
+                                                         : *static_cast<float*>(p);
+      std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+      break;
+    }
     case Kind::text: return static_cast<const char*>(p);
   }
   return buf;

@@ -72,6 +72,7 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   std::snprintf(g_scene_proxie->skybox, 40, "sky_blue");
   std::snprintf(g_scene_proxie->floor_texture, 40, "floor_stone.jpg");
   g_scene_proxie->num_birds = 3;
+  app->scene->camera.fov = 1.2f;  // zoomed: the normal field of view is what is kept
   stop();
   ASSERT_TRUE(data.exists("qvn.ini"));
   std::string text = data.read("qvn.ini");
@@ -103,6 +104,7 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   EXPECT_STREQ(g_scene_proxie->skybox, "sky_blue");
   EXPECT_STREQ(g_scene_proxie->floor_texture, "floor_stone.jpg");
   EXPECT_EQ(g_scene_proxie->num_birds, 3);
+  EXPECT_NEAR(app->scene->camera.fov, 0.785398f, 1e-5f);
   stop();
 }
 
