@@ -114,6 +114,18 @@ TEST_F(Magnet, FixedObjectIsNotCaughtButAMovableOneBehindIs) {
   EXPECT_EQ(robot->outputs.magnet_object[grab], crate);
 }
 
+TEST_F(Magnet, ACatchThatCannotBeJoinedLeavesTheMagnetOff) {
+  Mesh* crate = crate_at_gap(0.5f);
+  // Already joined to the magnet's body by something else: no second joint between them.
+  ASSERT_GE(physics->create_joint(robot->outputs.body[grab], object_index(crate), 0, 0, 0, "ball", "x"), 0);
+  int before = live_joints();
+  robot->magnet_attach(grab);
+  EXPECT_EQ(live_joints(), before);
+  EXPECT_FLOAT_EQ(robot->outputs.value[grab], 0.0f);
+  EXPECT_EQ(robot->outputs.magnet_joint[grab], -1);
+  EXPECT_EQ(robot->outputs.magnet_object[grab], nullptr);
+}
+
 TEST_F(Magnet, ReleaseLeavesAJointThatTookOverItsIndex) {
   Mesh* crate = crate_at_gap(0.5f);
   robot->magnet_attach(grab);
