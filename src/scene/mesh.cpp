@@ -6,6 +6,7 @@
 #include "platform/xfile_reader.h"
 #include "render/d3d_app.h"
 #include "scene/model_file.h"
+#include "scene/frustum.h"
 #include "scene/object_factories.h"
 #include "scene/ray_triangle.h"
 #include "scene/shared_state.h"
@@ -51,6 +52,58 @@ void Mesh::set_bump_reflect(float bump_amount, float reflect_amount) {
   SceneObject::set_bump_reflect(bump_amount, reflect_amount);
   bump = bump_amount;
   reflect = reflect_amount;
+}
+
+// Opaque subsets go to pass 1, translucent ones (0.05 < alpha < 0.75) to pass 2; pass 0 takes
+// both. Nearly invisible materials count as opaque.
+static bool pass_draws(int render_pass, float alpha) {
+  bool translucent = alpha > 0.05f && alpha < 0.75f;
+  if (render_pass == 1) return !translucent;
+  if (render_pass == 2) return translucent;
+  return true;
+}
+
+constexpr uint32_t kMeshVertexFormat = FVF_XYZ | FVF_NORMAL | FVF_TEX1;
+
+void Mesh::render() {
+  SceneObject::render();
+  if (!visible || material_count == 0 || !mesh_data || !is_in_view(*this)) return;
+  // The shader paths wait for the shared shader pairs and textures; every mode draws the
+  // fixed-function way until they exist.
+  render_fixed();
+}
+
+void Mesh::render_fixed() {
+  RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
+  if (!device) return;
+  int render_pass = scene_shared_state().render_pass;
+  device->set_transform(TS_WORLD, &world.m[0][0]);
+  device->set_render_state(RS_SPECULARENABLE, 1);
+  device->set_render_state(RS_NORMALIZENORMALS, 1);
+  device->set_fvf(kMeshVertexFormat);
+  for (uint32_t i = 0; i < material_count; ++i) {
+    if (!pass_draws(render_pass, materials[i].diffuse.a)) continue;
+    // Bare surfaces get their environment reflection once the reflection cube exists.
+    device->set_material(materials[i]);
+    device->set_texture(0, textures[i]);
+    draw_subset(i);
+  }
+  device->set_texture(0, nullptr);
+  device->set_render_state(RS_NORMALIZENORMALS, 0);
+  device->set_render_state(RS_SPECULARENABLE, 0);
+}
+
+void Mesh::draw_subset(uint32_t subset) {
+  const MeshGeometry& g = *mesh_data;
+  if (subset >= g.subsets.size()) return;
+  const MeshSubset& s = g.subsets[subset];
+  if (s.face_count == 0) return;
+  if (static_cast<size_t>(s.face_start + s.face_count) * 3 > g.indices.size()) return;
+  QV_CHECK(g_d3d_app->device->draw_indexed_primitive_up(
+               PT_TRIANGLELIST, 0, static_cast<int>(g.vertices.size()),
+               static_cast<int>(s.face_count), &g.indices[static_cast<size_t>(s.face_start) * 3],
+               g.vertices.data(), sizeof(MeshVertex)),
+           "mesh");
 }
 
 bool Mesh::set_material_kind(const char* part_name) {

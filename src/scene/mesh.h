@@ -33,6 +33,8 @@ class Mesh : public SceneObject {
   bool set_material_kind(const char* part_name);
 
   void release() override;
+  // The base visit (children, bounds box), then the model through the fixed-function path.
+  void render() override;
   void set_bump_reflect(float bump_amount, float reflect_amount) override;
 
   // True when the world point lies strictly inside the own box, taken back into model space.
@@ -56,6 +58,8 @@ class Mesh : public SceneObject {
 
  private:
   bool finish_load(const char* texture_folder);
+  void render_fixed();
+  void draw_subset(uint32_t subset);
   // The triangle's world corners.
   void world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const;
 };

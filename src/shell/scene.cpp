@@ -117,12 +117,35 @@ void Scene::render() {
       break;
   }
   device->begin_scene();
-  device->clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+  if (g_d3d_app->start_screen) {
+    device->clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    g_d3d_app->set_default_states(true);
+  } else {
+    render_world(*device);
+  }
   // The status overlay: each status text reaches the log once.
   g_scene_proxie->take_status(nullptr, 0);
   device->end_scene();
   device->present();
   ++frames_drawn;
+}
+
+// The frame without shaders and shadows: the shader passes, the sky and the ground join once
+// their shared device resources exist. Until the sky is drawn, the clear takes the colour of the
+// sky dome's top.
+void Scene::render_world(RenderDevice& device) {
+  constexpr uint32_t kSkyColour = 0xFF0080FFu;
+  device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, kSkyColour, 1.0f, 0);
+  g_d3d_app->set_default_states(true);
+  camera.set_projection(true);
+  g_d3d_app->shader_mode = SHADER_FIXED;
+  SceneProxie& shared = *g_scene_proxie;
+  // The world root holds the sun, which sets its light in the opaque pass.
+  shared.render_pass = 1;
+  world_root.render();
+  shared.render_pass = 2;
+  world_root.render();
+  shared.render_pass = 0;
 }
 
 void Scene::on_message(const Event& event) {

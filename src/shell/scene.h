@@ -3,6 +3,7 @@
 // simulation step.
 
 #include "platform/platform.h"
+#include "platform/render_device.h"
 #include "scene/camera.h"
 
 #include <string>
@@ -120,6 +121,8 @@ class Scene {
   bool settings_loaded = false;  // load_settings ran in this run
 
  private:
+  // Clear, camera, and the world root in its opaque and translucent passes.
+  void render_world(RenderDevice& device);
   void load_situation_object(const std::string& line, bool fixed);
   void load_situation_robot(const std::string& line);
   void load_situation_camera(const std::string& line);

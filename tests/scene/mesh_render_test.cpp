@@ -1,0 +1,165 @@
+// A lit box model drawn by the OpenGL device through SDL's offscreen video driver: it colours the
+// pixels where it stands and nowhere else, and each render pass draws only its own class of
+// material (opaque in pass 1, translucent in pass 2, both in pass 0).
+
+#include "platform/sdl_platform.h"
+#include "render/d3d_app.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/mesh.h"
+#include "shell/scene_proxie.h"
+#include "support/temp_data_folder.h"
+
+#include "support/driver_allocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// One video system and window for the whole run: quitting it unloads the GL driver, whose own
+// allocations would then show up as leaks under the sanitizer build.
+SdlPlatform* shared_platform() {
+  static SdlPlatform* platform = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "1", 0);
+    return new SdlPlatform;
+  }();
+  return platform;
+}
+
+struct MeshRender : ::testing::Test {
+  IgnoreDriverAllocations driver_allocations;
+  TempDataFolder data;
+  SdlPlatform* platform = nullptr;
+  std::unique_ptr<D3DApp> app;
+  std::unique_ptr<SceneProxie> proxie;
+  std::vector<uint32_t> pixels;
+
+  void SetUp() override {
+    platform = shared_platform();
+    ASSERT_TRUE(platform->ok()) << platform->error();
+    WindowSpec spec;
+    spec.width = kSize;
+    spec.height = kSize;
+    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
+    else ASSERT_TRUE(platform->open_window(spec));
+    app = std::make_unique<D3DApp>(kSize, kSize);
+    app->log_written = true;
+    g_d3d_app = app.get();
+    proxie = std::make_unique<SceneProxie>();
+    g_scene_proxie = proxie.get();
+    app->system_factory = create_gl_render_system;
+    ASSERT_TRUE(app->create_device(*platform)) << app->log_buffer();
+    app->set_default_states(true);
+    app->device->set_render_state(RS_FOGENABLE, 0);
+
+    std::ifstream in(std::string(QV_FIXTURES) + "/x/cube_face_normals.x", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    data.write("parts/cube.x", bytes.str());
+  }
+  void TearDown() override {
+    g_scene_proxie = nullptr;
+    proxie.reset();
+    app.reset();
+    g_d3d_app = nullptr;
+  }
+
+  Rgb at(int x, int y) const {
+    uint32_t p = pixels[static_cast<size_t>(y) * kSize + x];
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+  }
+
+  // The red 2 × 2 × 2 cube 10 ahead of the camera, lit from behind the camera, drawn in one pass
+  // with its only material's alpha set to the given value.
+  void draw_cube(float alpha, int render_pass) {
+    RenderDevice* d = app->device;
+    SceneObject root;
+    Camera camera;
+    camera.set_position(0, 5, 0);
+    camera.frame_move(0.0f, 0.0f);  // looking along +z
+
+    Light* sun = nullptr;
+    ASSERT_EQ(create_light(&root, &sun), RESULT_OK);
+    sun->light.type = LIGHT_DIRECTIONAL;  // unrotated: the light travels along +z
+    Mesh* cube = nullptr;
+    ASSERT_EQ(create_mesh(&root, &cube), RESULT_OK);
+    ASSERT_TRUE(cube->load_file("Parts\\Cube.x")) << app->log_buffer();
+    ASSERT_EQ(cube->material_count, 1u);
+    cube->materials[0].diffuse.a = alpha;
+    cube->materials[0].specular = {};  // no white highlight over the face's own colour
+    cube->set_position(0, 5, 10);
+    root.update_world_matrix();
+
+    ASSERT_EQ(d->begin_scene(), RESULT_OK);
+    d->clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    camera.set_projection(true);
+    sun->render();  // the light is set in the opaque pass of a frame
+    proxie->render_pass = render_pass;
+    root.render();
+    proxie->render_pass = 0;
+    d->end_scene();
+    pixels.assign(kSize * kSize, 0);
+    ASSERT_TRUE(d->read_back_buffer(pixels.data(), kSize, kSize));
+    root.release();
+  }
+
+  // Pixels lit outside the square where the cube's front face projects (about 23..41).
+  int lit_outside_cube() const {
+    int lit = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        if (x >= 20 && x <= 44 && y >= 20 && y <= 44) continue;
+        Rgb p = at(x, y);
+        lit += p.r + p.g + p.b > 0;
+      }
+    }
+    return lit;
+  }
+};
+
+TEST_F(MeshRender, LitBoxColoursItsOwnPixelsOnly) {
+  draw_cube(1.0f, 0);
+  Rgb centre = at(32, 32);
+  EXPECT_GT(centre.r, 100);
+  EXPECT_LT(centre.g, 10);
+  EXPECT_LT(centre.b, 10);
+  Rgb inside = at(26, 37);
+  EXPECT_GT(inside.r, 100);
+  EXPECT_EQ(lit_outside_cube(), 0);
+}
+
+TEST_F(MeshRender, EachPassDrawsOnlyItsOwnMaterials) {
+  struct Case {
+    float alpha;
+    int render_pass;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {1.0f, 1, true},  {1.0f, 2, false}, {0.8f, 1, true},  {0.8f, 2, false},
+      {0.5f, 1, false}, {0.5f, 2, true},  {0.5f, 0, true},  {0.02f, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " pass " << c.render_pass);
+    draw_cube(c.alpha, c.render_pass);
+    Rgb centre = at(32, 32);
+    if (c.drawn) EXPECT_GT(centre.r, 40);
+    else EXPECT_EQ(centre.r + centre.g + centre.b, 0);
+    EXPECT_EQ(lit_outside_cube(), 0);
+  }
+}
+
+}  // namespace
