@@ -251,7 +251,8 @@ class GlRenderDevice : public RenderDevice {
 
   bool is_null() const override { return false; }
   // An OpenGL context is never lost.
-  DeviceState state() override { return DeviceState::ok; }
+  // A closed window took the context with it: nothing can be drawn until the program ends.
+  DeviceState state() override { return usable() ? DeviceState::ok : DeviceState::lost; }
   Result reset(const PresentParams& params) override;
   void get_caps(DeviceCaps& out) const override { out = caps_; }
 
