@@ -18,15 +18,15 @@ void HeadlessPlatform::set_key_held(int key, bool held) {
   if (key >= 0 && key < 256) keys_[key] = held;
 }
 
-bool HeadlessPlatform::open_window(const WindowSpec& spec) {
-  spec_ = spec;
+bool HeadlessPlatform::open_window(const WindowSpec& window_spec) {
+  spec_ = window_spec;
   open_ = true;
-  placed_x_ = spec.x;
-  placed_y_ = spec.y;
-  client_w_ = spec.width;
-  client_h_ = spec.height;
-  maximised_ = spec.maximised;
-  fullscreen_ = spec.fullscreen;
+  placed_x_ = window_spec.x;
+  placed_y_ = window_spec.y;
+  client_w_ = window_spec.width;
+  client_h_ = window_spec.height;
+  maximised_ = window_spec.maximised;
+  fullscreen_ = window_spec.fullscreen;
   if (maximised_) max_client_size(client_w_, client_h_);
   return true;
 }

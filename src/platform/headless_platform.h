@@ -22,7 +22,7 @@ class HeadlessPlatform : public Platform {
   bool maximised() const { return maximised_; }
   bool fullscreen() const { return fullscreen_; }
 
-  bool open_window(const WindowSpec& spec) override;
+  bool open_window(const WindowSpec& window_spec) override;
   void close_window() override { open_ = false; }
   bool has_window() const override { return open_; }
   void show_window() override {}

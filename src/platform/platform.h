@@ -51,10 +51,10 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  virtual bool open_window(const WindowSpec& spec) = 0;
+  virtual bool open_window(const WindowSpec& window_spec) = 0;
   virtual void close_window() = 0;
   virtual bool has_window() const = 0;
-  // Shows the window as the spec said, or places it anew.
+  // Shows the window as the window_spec said, or places it anew.
   virtual void show_window() = 0;
   virtual void place_window(int x, int y, int width, int height) = 0;
   virtual void set_maximised() = 0;

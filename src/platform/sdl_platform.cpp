@@ -24,12 +24,12 @@ SdlPlatform::~SdlPlatform() {
   if (ok_) SDL_Quit();
 }
 
-bool SdlPlatform::open_window(const WindowSpec& spec) {
+bool SdlPlatform::open_window(const WindowSpec& window_spec) {
   if (!ok_) return false;
-  spec_ = spec;
+  spec_ = window_spec;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  if (spec.borderless) flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-  window_ = SDL_CreateWindow(spec.title, spec.x, spec.y, spec.width, spec.height, flags);
+  if (window_spec.borderless) flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+  window_ = SDL_CreateWindow(window_spec.title, window_spec.x, window_spec.y, window_spec.width, window_spec.height, flags);
   if (!window_) {
     std::snprintf(error_, sizeof error_, "Cannot create the window: %s", SDL_GetError());
     return false;

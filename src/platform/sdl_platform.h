@@ -14,7 +14,7 @@ class SdlPlatform : public Platform {
   bool ok() const { return ok_; }
   const char* error() const { return error_; }
 
-  bool open_window(const WindowSpec& spec) override;
+  bool open_window(const WindowSpec& window_spec) override;
   void close_window() override;
   bool has_window() const override { return window_ != nullptr; }
   void show_window() override;

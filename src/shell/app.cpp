@@ -111,15 +111,15 @@ int run_program(App& app) {
 
   int screen_w = 0, screen_h = 0;
   platform.screen_size(screen_w, screen_h);
-  WindowSpec spec;
-  spec.title = d3d.title;
-  spec.width = d3d.window_width;
-  spec.height = d3d.window_height;
-  spec.x = (screen_w - spec.width) / 2;
-  spec.y = (screen_h - spec.height) / 2;
-  spec.maximised = d3d.window_mode >= 2;
-  spec.fullscreen = d3d.window_mode == 0;
-  if (!platform.open_window(spec)) {
+  WindowSpec window_spec;
+  window_spec.title = d3d.title;
+  window_spec.width = d3d.window_width;
+  window_spec.height = d3d.window_height;
+  window_spec.x = (screen_w - window_spec.width) / 2;
+  window_spec.y = (screen_h - window_spec.height) / 2;
+  window_spec.maximised = d3d.window_mode >= 2;
+  window_spec.fullscreen = d3d.window_mode == 0;
+  if (!platform.open_window(window_spec)) {
     fail(app, "cannot open the main window");
     return 1;
   }

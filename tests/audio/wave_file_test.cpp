@@ -46,7 +46,7 @@ std::vector<uint8_t> bytes(size_t n, uint8_t first = 1) {
 
 struct GoodCase {
   const char* name;
-  WaveSpec spec;
+  WaveSpec wave;
   uint32_t expected_size;
 };
 
@@ -85,15 +85,15 @@ TEST_F(WaveFixture, ReadableFilesLoadWithTheirLengthAndRate) {
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string name = std::string("sounds\\") + c.name + ".wav";
-    data.write(std::string("sounds/") + c.name + ".wav", make_wave(c.spec));
+    data.write(std::string("sounds/") + c.name + ".wav", make_wave(c.wave));
     SoundBuffer* buffer = nullptr;
     ASSERT_TRUE(sound.load_wave(name.c_str(), &buffer));
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->size_bytes(), c.expected_size);
-    EXPECT_EQ(buffer->format().samples_per_sec, c.spec.rate);
-    EXPECT_EQ(buffer->format().channels, c.spec.channels);
-    EXPECT_EQ(buffer->format().bits_per_sample, c.spec.bits);
-    EXPECT_EQ(buffer->frequency(), static_cast<int>(c.spec.rate));
+    EXPECT_EQ(buffer->format().samples_per_sec, c.wave.rate);
+    EXPECT_EQ(buffer->format().channels, c.wave.channels);
+    EXPECT_EQ(buffer->format().bits_per_sample, c.wave.bits);
+    EXPECT_EQ(buffer->frequency(), static_cast<int>(c.wave.rate));
     EXPECT_EQ(sound.wave_format, nullptr);  // freed after reading
     EXPECT_FALSE(sound.wave_file.is_open());
     sound.release_buffer(buffer);

@@ -50,10 +50,10 @@ struct DeviceTest : ::testing::Test {
     app->log_written = true;
     g_d3d_app = app.get();
     app->system_factory = make_system;
-    WindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    platform.open_window(spec);
+    WindowSpec window_spec;
+    window_spec.width = 640;
+    window_spec.height = 480;
+    platform.open_window(window_spec);
   }
   void TearDown() override {
     app.reset();

@@ -30,8 +30,8 @@ struct TextureCacheTest : ::testing::Test {
     app->log_written = true;
     g_d3d_app = app.get();
     app->system_factory = null_system;
-    WindowSpec spec;
-    platform.open_window(spec);
+    WindowSpec window_spec;
+    platform.open_window(window_spec);
     ASSERT_TRUE(app->create_device(platform));
   }
   void TearDown() override {

@@ -50,11 +50,11 @@ struct MeshRender : ::testing::Test {
   void SetUp() override {
     platform = shared_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
-    WindowSpec spec;
-    spec.width = kSize;
-    spec.height = kSize;
+    WindowSpec window_spec;
+    window_spec.width = kSize;
+    window_spec.height = kSize;
     if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
-    else ASSERT_TRUE(platform->open_window(spec));
+    else ASSERT_TRUE(platform->open_window(window_spec));
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();

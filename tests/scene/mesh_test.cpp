@@ -41,8 +41,8 @@ class MeshTextures : public ModelFixture {
  protected:
   MeshTextures() {
     app->system_factory = null_system;
-    WindowSpec spec;
-    platform.open_window(spec);
+    WindowSpec window_spec;
+    platform.open_window(window_spec);
     EXPECT_TRUE(app->create_device(platform));
     std::string wood = as_string(test_images::bmp({0xFF804020u, 0xFF402010u, 0xFF804020u, 0xFF402010u}, 2, 2, 24));
     data.write("parts/wood.bmp", wood);
