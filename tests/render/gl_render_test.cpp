@@ -9,6 +9,7 @@
 #include "support/temp_data_folder.h"
 
 #include "support/driver_allocations.h"
+#include "support/offscreen_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,6 @@ using namespace test_images;
 namespace {
 
 constexpr int kSize = 64;
-
-struct Rgb {
-  int r, g, b;
-};
 
 struct ScreenVertex {
   float x, y, z, rhw;
@@ -60,19 +57,6 @@ void perspective_lh(float fov_y, float aspect, float zn, float zf, float m[16]) 
   std::copy(p, p + 16, m);
 }
 
-// One video system and window for the whole run: quitting it unloads the GL driver, whose own
-// allocations would then show up as leaks under the sanitizer build.
-SdlPlatform* shared_platform() {
-  static SdlPlatform* platform = [] {
-    // No X server: SDL draws through EGL into memory.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // Frames this small need no thread pool; the suite runs beside other tests.
-    setenv("LP_NUM_THREADS", "1", 0);
-    return new SdlPlatform;
-  }();
-  return platform;
-}
-
 struct GlRender : ::testing::Test {
   IgnoreDriverAllocations driver_allocations;
   TempDataFolder data;
@@ -82,7 +66,7 @@ struct GlRender : ::testing::Test {
   std::vector<uint32_t> pixels;
 
   void SetUp() override {
-    platform = shared_platform();
+    platform = shared_offscreen_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec window_spec;
     window_spec.width = kSize;

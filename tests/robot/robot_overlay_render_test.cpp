@@ -8,6 +8,7 @@
 #include "shell/scene_proxie.h"
 
 #include "support/driver_allocations.h"
+#include "support/offscreen_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int kSize = 64;
 
-// One video system and window for the whole run, so that the GL driver stays loaded.
-SdlPlatform* shared_platform() {
-  static SdlPlatform* platform = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "1", 0);
-    return new SdlPlatform;
-  }();
-  return platform;
-}
-
 // The next number of the shared random sequence, without taking it.
 int peek_rand() { return static_cast<int>(((qv_rand_state() * 214013u + 2531011u) >> 16) & 0x7FFF); }
 
@@ -41,7 +32,7 @@ struct OverlayRender : ::testing::Test {
   std::vector<uint32_t> pixels;
 
   void SetUp() override {
-    SdlPlatform* platform = shared_platform();
+    SdlPlatform* platform = shared_offscreen_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec window_spec;
     window_spec.width = kSize;

@@ -11,6 +11,7 @@
 #include "support/temp_data_folder.h"
 
 #include "support/driver_allocations.h"
+#include "support/offscreen_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +23,6 @@ namespace {
 
 constexpr int kSize = 64;
 
-struct Rgb {
-  int r, g, b;
-};
-
-// One video system and window for the whole run: quitting it unloads the GL driver, whose own
-// allocations would then show up as leaks under the sanitizer build.
-SdlPlatform* shared_platform() {
-  static SdlPlatform* platform = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "1", 0);
-    return new SdlPlatform;
-  }();
-  return platform;
-}
-
 struct ParticlesRender : ::testing::Test {
   IgnoreDriverAllocations driver_allocations;
   TempDataFolder data;
@@ -46,7 +32,7 @@ struct ParticlesRender : ::testing::Test {
   std::vector<uint32_t> pixels;
 
   void SetUp() override {
-    platform = shared_platform();
+    platform = shared_offscreen_platform();
     ASSERT_TRUE(platform->ok()) << platform->error();
     WindowSpec window_spec;
     window_spec.width = kSize;

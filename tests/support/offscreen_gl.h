@@ -1,0 +1,12 @@
+#pragma once
+// Rendering tests draw through SDL's offscreen video driver (EGL into memory, no X server).
+
+class SdlPlatform;
+
+// One video system and window for the whole run: quitting it unloads the GL driver, whose own
+// allocations would then show up as leaks under the sanitizer build.
+SdlPlatform* shared_offscreen_platform();
+
+struct Rgb {
+  int r, g, b;
+};
