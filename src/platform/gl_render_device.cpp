@@ -392,12 +392,25 @@ void GlTexture::upload(int level, int face, const uint8_t* texels) {
   glBindTexture(target, 0);
 }
 
+// Vertex and index buffers differ only in their binding target.
+static GLuint create_gl_buffer(GLenum target, int size, const void* bytes) {
+  GLuint id = 0;
+  glGenBuffers(1, &id);
+  glBindBuffer(target, id);
+  glBufferData(target, size, bytes, GL_DYNAMIC_DRAW);
+  glBindBuffer(target, 0);
+  return id;
+}
+
+static void upload_gl_buffer(GLenum target, GLuint id, int size, const void* bytes) {
+  glBindBuffer(target, id);
+  glBufferSubData(target, 0, size, bytes);
+  glBindBuffer(target, 0);
+}
+
 GlVertexBuffer::GlVertexBuffer(GlRenderDevice* device, int size, uint32_t fvf)
     : DeviceVertexBuffer(size, fvf), device_(device) {
-  glGenBuffers(1, &id);
-  glBindBuffer(GL_ARRAY_BUFFER, id);
-  glBufferData(GL_ARRAY_BUFFER, size, data(), GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  id = create_gl_buffer(GL_ARRAY_BUFFER, size, data());
   device->track(this);
 }
 
@@ -409,18 +422,12 @@ GlVertexBuffer::~GlVertexBuffer() {
 }
 
 void GlVertexBuffer::upload(const uint8_t* bytes) {
-  if (!device_ || !device_->usable()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, id);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, size(), bytes);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (device_ && device_->usable()) upload_gl_buffer(GL_ARRAY_BUFFER, id, size(), bytes);
 }
 
 GlIndexBuffer::GlIndexBuffer(GlRenderDevice* device, int size, PixelFormat format)
     : DeviceIndexBuffer(size, format), device_(device) {
-  glGenBuffers(1, &id);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, data(), GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  id = create_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, size, data());
   device->track(this);
 }
 
@@ -432,10 +439,7 @@ GlIndexBuffer::~GlIndexBuffer() {
 }
 
 void GlIndexBuffer::upload(const uint8_t* bytes) {
-  if (!device_ || !device_->usable()) return;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, size(), bytes);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (device_ && device_->usable()) upload_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, id, size(), bytes);
 }
 
 GlShaderPair::GlShaderPair(GlRenderDevice* device, GLuint p) : program(p), device_(device) {

@@ -8,6 +8,7 @@
 #include "robot/robot.h"
 #include "shell/app.h"
 #include "shell/scene_proxie.h"
+#include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
-struct KeysFixture : ::testing::Test {
-  TempDataFolder data;
-  HeadlessPlatform platform;
-  std::unique_ptr<App> app;
-
-  void SetUp() override {
-    for (const char* folder : {"parts", "components", "robots", "programs"})
-      fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
-    app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
-    ASSERT_TRUE(app->scene->startup(platform));
-    app->scene->populate();
-  }
-  void TearDown() override {
-    app->scene->shutdown();
-    app.reset();
-  }
-  Scene& scene() { return *app->scene; }
+struct KeysFixture : BundledWorldFixture {
+  void SetUp() override { start(true); }
   // A key press as the window procedure hands it on, with the status text it left.
   std::string press(int key, bool shift = false) {
     platform.set_key_held(VK_SHIFT, shift);

@@ -10,6 +10,7 @@
 #include "scene/sprinkle.h"
 #include "shell/app.h"
 #include "shell/scene_proxie.h"
+#include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 
 #include <ode/ode.h>
@@ -22,25 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
-struct WorldFixture : ::testing::Test {
-  TempDataFolder data;
-  HeadlessPlatform platform;
-  std::unique_ptr<App> app;
-
-  void SetUp() override {
-    for (const char* folder : {"parts", "components", "robots", "programs"})
-      fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
-    app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
-    ASSERT_TRUE(app->scene->startup(platform));
-    app->scene->populate();
-  }
-  void TearDown() override {
-    app->scene->shutdown();
-    app.reset();
-  }
+struct WorldFixture : BundledWorldFixture {
+  void SetUp() override { start(true); }
   Mesh* add_mesh(const char* model, float x, bool movable) {
     Mesh* mesh = nullptr;
     EXPECT_EQ(create_mesh(app->scene->objects, &mesh), RESULT_OK);

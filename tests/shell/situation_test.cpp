@@ -8,6 +8,7 @@
 #include "scene/mesh.h"
 #include "shell/app.h"
 #include "shell/scene_proxie.h"
+#include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
-// A temporary data folder holding a copy of the bundled models, components, robots and programs.
-struct SituationFixture : ::testing::Test {
-  TempDataFolder data;
-  HeadlessPlatform platform;
-  std::unique_ptr<App> app;
-
-  void SetUp() override {
-    for (const char* folder : {"parts", "components", "robots", "programs"})
-      fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
-    app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
-    ASSERT_TRUE(app->scene->startup(platform));
-  }
-  void TearDown() override {
-    app->scene->shutdown();
-    app.reset();
-  }
-  Scene& scene() { return *app->scene; }
+struct SituationFixture : BundledWorldFixture {
+  void SetUp() override { start(false); }
 
   std::vector<Mesh*> free_meshes() {
     std::vector<Mesh*> out;

@@ -1,0 +1,24 @@
+#pragma once
+// A started program without a window on a temporary copy of the bundled models, components,
+// robots and programs: the null render system, the headless platform, a fresh populated world.
+
+#include "platform/headless_platform.h"
+#include "shell/app.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class Scene;
+
+struct BundledWorldFixture : ::testing::Test {
+  TempDataFolder data;
+  HeadlessPlatform platform;
+  std::unique_ptr<App> app;
+
+  // populate: whether the world is built before the test starts.
+  void start(bool populate);
+  void TearDown() override;
+  Scene& scene();
+};
