@@ -76,11 +76,20 @@ bool Program::step(bool debug) {
     update_current_line();
     return false;
   }
+  int first_pc = pc;
   if (!debug) {
     int simple = run_simple_line();
     if (simple == kSimpleDone) return true;
   }
+  // A jump at then or else can lead back before the line end it skips, so that the walk never
+  // reaches one: after as many tokens as the program holds the step gives up on the line.
+  int walked = 0;
   for (; pc < token_count; ++pc) {
+    if (++walked > token_count) {
+      pc = first_pc;
+      run_error("line never reaches its end");
+      break;
+    }
     if (pc < 0) continue;  // a jump back before the first token
     Token t = tokens[pc];
     if (t >= kTokenString) {

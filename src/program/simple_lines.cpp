@@ -38,6 +38,10 @@ bool is_simple_function(Token t) {
 
 int precedence_of(Token t) { return static_cast<int>(token_flags(t) & kPrecedenceMask); }
 
+// Each token of a line pushes at most one entry, so a line no longer than the stack never
+// overflows it; longer lines stay with the stack, so that they fail as in a debug run.
+bool fits_the_stack(int first, int end) { return end - first <= kStackEntries; }
+
 constexpr Token kEndOfCode = -1;
 
 }  // namespace
@@ -137,7 +141,7 @@ void Program::prepare_simple_lines() {
     line_is_simple[line] = kNotSimple;
     int first = line_starts[line];
     int end = line_starts[line + 1] - 1;  // the line's end-of-line token
-    if (end - first < 2 || tokens[end] != 0) continue;
+    if (end - first < 2 || tokens[end] != 0 || !fits_the_stack(first, end)) continue;
     Token head = tokens[first];
     if (is_variable_token(head) && tokens[first + 1] >= KW_ASSIGN &&
         tokens[first + 1] <= KW_DIV_ASSIGN) {

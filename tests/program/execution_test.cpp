@@ -444,3 +444,71 @@ INSTANTIATE_TEST_SUITE_P(
                       "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"));
 
 }  // namespace
+
+namespace {
+
+// A jump at then or else that leads back before the line end it skips: each step still returns,
+// and the program stops with an error line naming the line the step ran.
+class EndlessLineTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EndlessLineTest, StepReturnsAndStopsWithErrorLine) {
+  for (int debug = 0; debug < 2; ++debug) {
+    TestHost host;
+    auto p = make_program(&host);
+    load_text(*p, GetParam());
+    host.log.clear();
+    int steps = 0;
+    while (steps < 100 && p->step(debug == 1)) ++steps;
+    EXPECT_EQ(steps, 3) << GetParam() << debug;
+    EXPECT_EQ(host.log.back(), "\x15" "Error: line never reaches its end on line 2")
+        << GetParam() << debug;
+    EXPECT_EQ(value_of(*p, "n"), 0.0f) << GetParam() << debug;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndlessLineTest,
+    ::testing::Values("n = 0\r\nwhile n < 3\r\nif 1 then continue else n = n + 1\r\nnext\r\n",
+                      "n = 0\r\nwhile n < 3\r\nif 1 then next else n = n + 1\r\nnext\r\n",
+                      "n = 0\r\nwhile 1\r\nif 1 then continue else n = n + 1\r\nnext\r\n"));
+
+// x = a + a + ... with as many terms as given, or an if with that sum as its condition.
+std::string long_sum(int terms) {
+  std::string sum = "a";
+  for (int k = 1; k < terms; ++k) sum += " + a";
+  return sum;
+}
+
+struct LongLineCase {
+  std::string line;
+  float x;
+  bool error;  // "expression too long"
+};
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLineTest, NormalAndDebugRunsAgree) {
+  const LongLineCase& c = GetParam();
+  for (int debug = 0; debug < 2; ++debug) {
+    TestHost host;
+    auto p = make_program(&host);
+    load_text(*p, "a = 1\r\n" + c.line + "\r\n");
+    host.log.clear();
+    while (p->step(debug == 1)) {
+    }
+    bool error = !host.log.empty() &&
+                 host.log.back() == "\x15" "Error: expression too long on line 1";
+    EXPECT_EQ(value_of(*p, "x"), c.x) << c.line.size() << " debug " << debug;
+    EXPECT_EQ(error, c.error) << c.line.size() << " debug " << debug;
+  }
+}
+
+// The stack holds 1024 entries: "x", "=" and 511 terms with their operators fill 1023.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLineTest,
+    ::testing::Values(LongLineCase{"x = " + long_sum(511), 511, false},
+                      LongLineCase{"x = " + long_sum(600), 0, true},
+                      LongLineCase{"if " + long_sum(511) + " then x = 1", 1, false},
+                      LongLineCase{"if " + long_sum(600) + " then x = 1", 0, true}));
+
+}  // namespace
