@@ -5,6 +5,7 @@
 
 #include "platform/result_codes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Platform;
@@ -153,6 +154,11 @@ class D3DApp {
   // .dds fallbacks. Returns the kind, or 0 with *out null when no file was found.
   int load_texture_in(const char* folder, const char* name, DeviceTexture** out, bool cached);
   bool load_texture_plain(const char* path, DeviceTexture** out);
+  // A texture from an image held in memory (a resource of the program); name is for the log.
+  // With colour_keyed: one level, A1R5G5B5, opaque black transparent. Otherwise A8R8G8B8 with
+  // the mip chain when mipmaps are on.
+  bool load_texture_from_memory(const uint8_t* bytes, size_t size, const char* name,
+                                DeviceTexture** out, bool colour_keyed);
   // A cube texture from a DDS cube map (or one picture on all six faces).
   bool load_cube_texture(const char* path, DeviceTexture** out);
   // Gives a texture back; the holder is cleared. True when the texture itself was released.

@@ -161,6 +161,24 @@ bool D3DApp::load_texture_plain(const char* path, DeviceTexture** out) {
   return *out != nullptr;
 }
 
+bool D3DApp::load_texture_from_memory(const uint8_t* bytes, size_t size, const char* name,
+                                      DeviceTexture** out, bool colour_keyed) {
+  if (!out) return false;
+  *out = nullptr;
+  if (!bytes || !device) return false;
+  Image image;
+  if (!decode_image(bytes, size, name ? name : "resource", image)) return false;
+  Result result = RESULT_OK;
+  if (colour_keyed) {
+    colour_key(image);
+    *out = make_texture(*device, image, FMT_A1R5G5B5, 1, result);
+  } else {
+    *out = make_texture(*device, image, FMT_A8R8G8B8, use_mipmaps ? 0 : 1, result);
+  }
+  if (!*out) check_hr(result != RESULT_OK ? result : E_FAIL_RESULT, kSource, __LINE__);
+  return *out != nullptr;
+}
+
 bool D3DApp::load_cube_texture(const char* path, DeviceTexture** out) {
   if (!out) return false;
   *out = nullptr;

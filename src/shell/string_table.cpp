@@ -1,9 +1,5 @@
 #include "shell/string_table.h"
 
-const char* load_string(int id) {
-  switch (id) {
-    case IDS_APP_TITLE: return "Quorvane";
-    case IDS_VERSION: return "Version 1.0";
-    default: return "";
-  }
-}
+#include "platform/resource_store.h"
+
+const char* load_string(int id) { return find_resource(id, ResourceType::string).text(); }

@@ -4,6 +4,7 @@
 #include "render/d3d_app.h"
 
 #include "platform/image.h"
+#include "platform/resource_store.h"
 #include "platform/sdl_platform.h"
 #include "render/image_test_files.h"
 #include "support/temp_data_folder.h"
@@ -447,6 +448,105 @@ TEST_F(GlRender, CapabilityBlockNamesTheAdapterAndResetFollowsTheWindow) {
   std::vector<uint32_t> small(48 * 40);
   ASSERT_TRUE(d->read_back_buffer(small.data(), 48, 40));
   EXPECT_EQ(small[39 * 48 + 47] & 0xFFFFFF, 0x204080u);
+}
+
+// The shader pairs built into the program, as (vertex, pixel) resource numbers.
+constexpr int kShaderPairs[5][2] = {{217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};
+
+std::unique_ptr<ShaderPair> built_in_pair(RenderDevice& device, int pair) {
+  ResourceBytes vs = find_resource(kShaderPairs[pair][0], ResourceType::binary);
+  ResourceBytes ps = find_resource(kShaderPairs[pair][1], ResourceType::binary);
+  if (!vs.found() || !ps.found()) return nullptr;
+  return std::unique_ptr<ShaderPair>(device.create_shader_pair(vs.text(), ps.text()));
+}
+
+// Registers r..r+3 := the transpose of m (row-major), as the renderers hand matrices over.
+void set_transposed(RenderDevice& device, int r, const float m[16]) {
+  float t[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) t[i * 4 + j] = m[j * 4 + i];
+  device.set_vertex_constants(r, t, 4);
+}
+
+struct LitTexVertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+TEST_F(GlRender, EveryBuiltInShaderPairCompilesAndLinks) {
+  for (int pair = 0; pair < 5; ++pair) {
+    EXPECT_TRUE(built_in_pair(*d, pair)) << "pair " << pair << ": " << app->log_buffer();
+  }
+}
+
+// The lit pair without shadow map takes the light and material registers the meshes set: a
+// quad in the upper half of the view, facing the camera, lit from the front or from behind.
+TEST_F(GlRender, LitShaderPairFollowsItsRegisters) {
+  std::unique_ptr<ShaderPair> lit = built_in_pair(*d, 2);
+  ASSERT_TRUE(lit) << app->log_buffer();
+  DeviceTexture* white = nullptr;
+  ASSERT_TRUE(app->create_texture(&white, 4, 4, true, 0xFFFFFFFFu));
+  float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float projection[16];
+  perspective_lh(3.14159265f / 2, 1.0f, 0.5f, 100.0f, projection);
+  set_transposed(*d, 0, projection);  // world and view are the identity
+  set_transposed(*d, 12, identity);
+  float textured[4] = {1, 0, 0, 0};
+  d->set_vertex_constants(4, textured, 1);
+  float material[4] = {0, 0, 0, 0};  // no bump, no reflection, no highlight
+  float diffuse[4] = {0.5f, 0.5f, 0.5f, 1}, ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+  float colour[4] = {1.0f, 0.5f, 0.25f, 1}, eye[4] = {0, 0, 0, 0};
+  d->set_pixel_constants(2, material, 1);
+  d->set_pixel_constants(5, diffuse, 1);
+  d->set_pixel_constants(6, ambient, 1);
+  d->set_pixel_constants(7, colour, 1);
+  d->set_pixel_constants(8, eye, 1);
+  LitTexVertex quad[4] = {{-1, 0, 2, 0, 0, -1, 0, 0}, {1, 0, 2, 0, 0, -1, 1, 0},
+                          {1, 1.5f, 2, 0, 0, -1, 1, 1}, {-1, 1.5f, 2, 0, 0, -1, 0, 1}};
+  struct Case {
+    float light_travels_z;
+    Rgb want;
+    const char* name;
+  } cases[] = {
+      {1.0f, {178, 89, 45}, "lit from the front: ambient and diffuse"},
+      {-1.0f, {51, 25, 13}, "lit from behind: ambient only"},
+  };
+  d->set_texture(0, white);
+  d->set_shader_pair(lit.get());
+  d->set_fvf(FVF_XYZ | FVF_NORMAL | FVF_TEX1);
+  for (const Case& c : cases) {
+    float light[4] = {0, 0, c.light_travels_z, 0};
+    d->set_pixel_constants(4, light, 1);
+    d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(LitTexVertex)), RESULT_OK);
+    read();
+    expect_near(at(32, 20), c.want, 2, c.name);
+    expect_near(at(32, 48), {0, 0, 0}, 0, "below the quad: the picture is upright");
+  }
+  d->set_shader_pair(nullptr);
+  d->set_texture(0, nullptr);
+  app->release_texture(white);
+}
+
+// The depth pair writes 1 - depth in 24 bits of red, green and blue, so a cleared map (0)
+// reads as nothing in front of anything.
+TEST_F(GlRender, DepthShaderPairStoresTheDepthInThreeBytes) {
+  std::unique_ptr<ShaderPair> depth = built_in_pair(*d, 0);
+  ASSERT_TRUE(depth) << app->log_buffer();
+  float orthographic[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1};
+  set_transposed(*d, 0, orthographic);
+  d->set_shader_pair(depth.get());
+  d->set_fvf(FVF_XYZ | FVF_NORMAL | FVF_TEX1);
+  for (float z : {1.0f, 3.7f, 9.0f}) {
+    LitTexVertex quad[4] = {{-1, -1, z, 0, 0, -1, 0, 0}, {1, -1, z, 0, 0, -1, 1, 0},
+                            {1, 1, z, 0, 0, -1, 1, 1}, {-1, 1, z, 0, 0, -1, 0, 1}};
+    d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(LitTexVertex)), RESULT_OK);
+    read();
+    Rgb p = at(32, 32);
+    float stored = p.r / 255.0f + p.g / 65025.0f + p.b / 16581375.0f;
+    EXPECT_NEAR(stored, 1.0f - 0.1f * z, 0.005f) << "depth " << 0.1f * z;
+  }
+  d->set_shader_pair(nullptr);
 }
 
 }  // namespace

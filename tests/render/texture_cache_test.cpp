@@ -157,6 +157,33 @@ TEST_F(TextureCacheTest, TexelRewritesOfEachKind) {
   app->release_texture(keyed);
 }
 
+TEST_F(TextureCacheTest, TexturesFromBytesInMemory) {
+  std::vector<uint8_t> file = bmp({0xFF000000u, 0xFF5A5A5Au, 0xFFFFFFFFu, 0xFF204060u}, 2, 2, 24);
+  // Keyed: one level of A1R5G5B5, opaque black transparent, and nothing enters the cache.
+  DeviceTexture* keyed = nullptr;
+  ASSERT_TRUE(app->load_texture_from_memory(file.data(), file.size(), "icon", &keyed, true));
+  EXPECT_EQ(keyed->format(), FMT_A1R5G5B5);
+  EXPECT_EQ(keyed->levels(), 1);
+  EXPECT_EQ(texel(keyed, 0, 0) >> 24, 0u);
+  EXPECT_EQ(texel(keyed, 1, 1) >> 24, 255u);
+  EXPECT_EQ(used_slots(), 0);
+  app->release_texture(keyed);
+  // Unkeyed: black stays opaque, with the mip chain.
+  DeviceTexture* plain = nullptr;
+  ASSERT_TRUE(app->load_texture_from_memory(file.data(), file.size(), "picture", &plain, false));
+  EXPECT_EQ(plain->format(), FMT_A8R8G8B8);
+  EXPECT_EQ(plain->levels(), 2);
+  EXPECT_EQ(texel(plain, 0, 0), 0xFF000000u);
+  EXPECT_EQ(texel(plain, 1, 1), 0xFF204060u);
+  app->release_texture(plain);
+  // Bytes that are no picture: refused and logged, the holder null.
+  const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  DeviceTexture* none = reinterpret_cast<DeviceTexture*>(1);
+  EXPECT_FALSE(app->load_texture_from_memory(junk, sizeof junk, "junk", &none, true));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(app->load_texture_from_memory(nullptr, 0, "nothing", &none, false));
+}
+
 TEST_F(TextureCacheTest, MissingNamesFallBackToJpgThenDds) {
   write_jpeg("w/wood.jpg");
   data.write("d/stone.dds", as_string(dds_argb({0x80112233u}, 1, 1)));
