@@ -21,27 +21,31 @@ constexpr float kMaxTimeStep = 0.1f;
 
 enum class SettingKind { mode, surface, time_step, limit };
 
+constexpr float kUnbounded = HUGE_VALF;
+
 struct SettingKey {
   const char* key;
   SettingKind kind;
   float ContactSurface::*surface_field;
   float PhysicsWorld::*world_field;
+  // Where ODE defines a surface value; outside it bodies sink through each other or fly apart.
+  float low = -kUnbounded, high = kUnbounded;
 };
 
 // Keys are found by substring, so "surface_mu2" comes before "surface_mu" and
 // "surface_bounce_vel" before "surface_bounce".
 static const SettingKey kKeys[] = {
     {"surface_mode", SettingKind::mode, nullptr, nullptr},
-    {"surface_mu2", SettingKind::surface, &ContactSurface::mu2, nullptr},
-    {"surface_mu", SettingKind::surface, &ContactSurface::mu, nullptr},
-    {"surface_bounce_vel", SettingKind::surface, &ContactSurface::bounce_vel, nullptr},
-    {"surface_bounce", SettingKind::surface, &ContactSurface::bounce, nullptr},
-    {"surface_soft_erp", SettingKind::surface, &ContactSurface::soft_erp, nullptr},
-    {"surface_soft_cfm", SettingKind::surface, &ContactSurface::soft_cfm, nullptr},
+    {"surface_mu2", SettingKind::surface, &ContactSurface::mu2, nullptr, 0.0f, kUnbounded},
+    {"surface_mu", SettingKind::surface, &ContactSurface::mu, nullptr, 0.0f, kUnbounded},
+    {"surface_bounce_vel", SettingKind::surface, &ContactSurface::bounce_vel, nullptr, 0.0f, kUnbounded},
+    {"surface_bounce", SettingKind::surface, &ContactSurface::bounce, nullptr, 0.0f, 1.0f},
+    {"surface_soft_erp", SettingKind::surface, &ContactSurface::soft_erp, nullptr, 0.0f, 1.0f},
+    {"surface_soft_cfm", SettingKind::surface, &ContactSurface::soft_cfm, nullptr, 0.0f, kUnbounded},
     {"surface_motion1", SettingKind::surface, &ContactSurface::motion1, nullptr},
     {"surface_motion2", SettingKind::surface, &ContactSurface::motion2, nullptr},
-    {"surface_slip1", SettingKind::surface, &ContactSurface::slip1, nullptr},
-    {"surface_slip2", SettingKind::surface, &ContactSurface::slip2, nullptr},
+    {"surface_slip1", SettingKind::surface, &ContactSurface::slip1, nullptr, 0.0f, kUnbounded},
+    {"surface_slip2", SettingKind::surface, &ContactSurface::slip2, nullptr, 0.0f, kUnbounded},
     {"time_step", SettingKind::time_step, nullptr, &PhysicsWorld::time_step},
     {"max_speed", SettingKind::limit, nullptr, &PhysicsWorld::max_speed},
     {"max_rotation", SettingKind::limit, nullptr, &PhysicsWorld::max_rotation},
@@ -120,6 +124,12 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
   }
   switch (key->kind) {
     case SettingKind::surface:
+      if (value < key->low || value > key->high) {
+        float clamped = value < key->low ? key->low : key->high;
+        physics_log("%s line %d: %s %g is out of its range, %g used", source, number, key->key,
+                    value, clamped);
+        value = clamped;
+      }
       w.surface.*(key->surface_field) = value;
       break;
     case SettingKind::time_step:

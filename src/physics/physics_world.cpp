@@ -2,6 +2,7 @@
 
 #include "physics/physics_library.h"
 #include "physics/physics_log.h"
+#include "platform/atomic_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,7 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   destroy();
-  save_settings();
+  if (!save_settings()) report_failed_write_at_exit("ode.ini");
 }
 
 void PhysicsWorld::zero_tables() {
@@ -33,11 +34,20 @@ void PhysicsWorld::zero_tables() {
   for (dJointID& j : joints) j = nullptr;
 }
 
+namespace {
+constexpr int kHashSpaceLeastLevel = 2;      // cells of 4 units
+constexpr int kHashSpaceGreatestLevel = 10;  // ODE's own: larger boxes are tested with all
+}  // namespace
+
 void PhysicsWorld::create() {
   open_physics_library();
   if (world) destroy();
   world = dWorldCreate();
   space = dHashSpaceCreate(nullptr);
+  // The hash space turns positions into int cell numbers; with cells no smaller than 4 units
+  // every position a file may hold (up to 1e9 for a robot, its components and their parts each)
+  // stays inside int, where the default 1/8 unit cells overflow at 2.7e8 and abort.
+  dHashSpaceSetLevels(space, kHashSpaceLeastLevel, kHashSpaceGreatestLevel);
   contact_group = dJointGroupCreate(0);
   dWorldSetGravity(world, 0, 0, -9.81);
   ground_plane = dCreatePlane(space, 0, 0, 1, 0);

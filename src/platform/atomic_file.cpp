@@ -4,6 +4,7 @@
 #include "platform/platform_log.h"
 #include "platform/replace_file.h"
 
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -17,4 +18,8 @@ bool write_data_file(const std::string& name, const void* data, size_t size) {
   }
   platform_log("Could not write %.200s", name.c_str());
   return false;
+}
+
+void report_failed_write_at_exit(const char* name) {
+  std::fprintf(stderr, "quorvane: Could not write %.200s\n", name);
 }

@@ -11,3 +11,7 @@ bool write_data_file(const std::string& name, const void* data, size_t size);
 inline bool write_data_file(const std::string& name, const std::string& text) {
   return write_data_file(name, text.data(), text.size());
 }
+
+// A write that failed while the program ends, when no status line is left to show it and the
+// log may not reach the disk either: "quorvane: Could not write <name>" on standard error.
+void report_failed_write_at_exit(const char* name);

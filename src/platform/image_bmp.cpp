@@ -100,8 +100,9 @@ bool decode_bmp(const uint8_t* data, size_t size, const char* name, Image& out) 
   uint32_t palette[256] = {};
   if (bit_count <= 8) {
     size_t entry = core ? 3 : 4;
-    size_t count = colours_used ? colours_used : (1u << bit_count);
-    if (count > 256) count = 256;
+    size_t full = size_t(1) << bit_count;
+    if (colours_used > full) return fail(name, "bad palette size");
+    size_t count = colours_used ? colours_used : full;
     size_t at = 14 + static_cast<size_t>(header_size);
     if (at + count * entry > size) return fail(name, "file is truncated");
     for (size_t i = 0; i < count; ++i) {

@@ -197,8 +197,10 @@ bool decode_dds(const uint8_t* data, size_t size, const char* name, Image& out) 
   int chain = 1;
   for (int w = width, hh = height; w > 1 || hh > 1; w = std::max(1, w / 2), hh = std::max(1, hh / 2))
     ++chain;
+  // A count past the chain down to 1 × 1 names levels that cannot exist.
+  if ((flags & kFlagMipCount) && mip_count > static_cast<uint32_t>(chain))
+    return fail(name, "bad mip count");
   int levels = (flags & kFlagMipCount) && mip_count > 0 ? static_cast<int>(mip_count) : 1;
-  levels = std::min(levels, chain);
 
   // Check the whole size first so that nothing is decoded from a short file.
   size_t need = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 
+#include <cmath>
 #include <filesystem>
 
 TextFileLines::~TextFileLines() { close(); }
@@ -39,5 +40,11 @@ bool TextFileLines::next(char* text, int size, bool& overlong) {
   }
   text[length] = '\0';
   ++line_number_;
+  return true;
+}
+
+bool file_numbers_in_range(const float* values, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(values[i]) <= kLargestFileNumber)) return false;  // NaN fails too
   return true;
 }

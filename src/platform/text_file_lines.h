@@ -5,6 +5,13 @@
 
 #include <cstdio>
 
+// The largest magnitude a number read from a situation, robot or component file may have
+// (positions, sizes, scales). Larger ones, NaN and infinity are refused where they are read:
+// past this the physics world's space cannot place a body.
+constexpr float kLargestFileNumber = 1e9f;
+// Whether each of the n values is finite and within ±kLargestFileNumber.
+bool file_numbers_in_range(const float* values, int n);
+
 class TextFileLines {
  public:
   TextFileLines() = default;

@@ -1,9 +1,11 @@
 #include "render/d3d_app.h"
 
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/render_device.h"
 #include "platform/platform_log.h"
+#include "platform/replace_file.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,7 +26,7 @@ D3DApp::D3DApp(int max_w, int max_h)
 D3DApp::~D3DApp() {
   release_all_textures();
   release_device();
-  if (!log_written) write_log();
+  if (!log_written && !write_log()) report_failed_write_at_exit("Logfile.txt");
   if (g_platform_log == log_to_app && g_d3d_app == this) g_platform_log = nullptr;
 }
 
@@ -57,12 +59,8 @@ bool D3DApp::check_hr(Result result, const char* source_file, int line) {
 
 bool D3DApp::write_log() {
   log_written = true;
-  std::filesystem::path path = data_root() / "Logfile.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  size_t written = std::fwrite(log_, 1, static_cast<size_t>(log_length_), f);
-  bool ok = std::fclose(f) == 0 && written == static_cast<size_t>(log_length_);
-  return ok;
+  return replace_file(data_root() / "Logfile.txt",
+                      std::string_view(log_, static_cast<size_t>(log_length_)));
 }
 
 static const char* kSource = "d3d_app";

@@ -1,5 +1,7 @@
 #include "robot/component_file.h"
 
+#include "platform/text_file_lines.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -27,8 +29,8 @@ bool read_float(const char* token, float& out) {
   char* end = nullptr;
   errno = 0;
   float v = std::strtof(token, &end);
-  // Non-finite values would reach poses and the physics world.
-  if (end == token || *end != '\0' || !std::isfinite(v)) return false;
+  // Non-finite and huge values would reach poses and the physics world.
+  if (end == token || *end != '\0' || !file_numbers_in_range(&v, 1)) return false;
   out = v;
   return true;
 }

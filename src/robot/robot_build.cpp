@@ -168,11 +168,11 @@ void Robot::read_robot_file() {
     float d[3] = {};
     int read = std::sscanf(line, "%119s %119s %f %f %f", key, component, &d[0], &d[1], &d[2]);
     if (read < 2) continue;
-    bool finite = std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
-    if (read < 5 || !finite) {
-      if (g_d3d_app) g_d3d_app->log("Robot %.60s line %d: offset incomplete, missing numbers are 0",
-                                    file_name, lines.line_number());
-      for (float& v : d) v = std::isfinite(v) ? v : 0.0f;
+    if (read < 5 || !file_numbers_in_range(d, 3)) {
+      if (g_d3d_app)
+        g_d3d_app->log("Robot %.60s line %d: offset incomplete or out of range, those numbers are 0",
+                       file_name, lines.line_number());
+      for (float& v : d) v = file_numbers_in_range(&v, 1) ? v : 0.0f;
     }
     if (component_count >= kMaxComponents) {
       if (g_d3d_app) g_d3d_app->log("Robot %.60s: more than %d components, %.60s skipped", file_name,

@@ -5,6 +5,7 @@
 #include "audio/speech.h"
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
+#include "platform/atomic_file.h"
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
@@ -67,8 +68,9 @@ void window_procedure(const Event& event) {
   Platform& platform = *g_platform;
   switch (event.kind) {
     case EventKind::close: {
-      if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0)
-        g_scene->save_situation(kAutosaveSituation, "This situation was saved by the program.", true);
+      if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0 &&
+          !g_scene->save_situation(kAutosaveSituation, "This situation was saved by the program.", true))
+        report_failed_write_at_exit(kAutosaveSituation);
       platform.close_window();
       Event quit;
       quit.kind = EventKind::quit;

@@ -3,6 +3,7 @@
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "platform/atomic_file.h"
 #include "platform/render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
@@ -64,7 +65,7 @@ bool Scene::startup(Platform& platform) {
 void Scene::shutdown() {
   if (!started_) return;
   started_ = false;
-  save_settings();
+  if (!save_settings()) report_failed_write_at_exit("qvn.ini");
   clear(true);
   release_ui_sounds();
   g_sound->music().stop();

@@ -7,6 +7,7 @@
 #include "physics/physics_world.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/text_file_lines.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
 #include "scene/light.h"
@@ -128,6 +129,8 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
            robots[i]->program_name);
   bool written = write_data_file(path, out);
   (void)with_picture;  // the picture needs the frame passes, which draw nothing yet
+  // The writer has logged the failure; the user who asked for the save sees it too.
+  if (!written) g_scene_proxie->set_status("Could not write %.100s", path);
   return written;
 }
 
@@ -136,6 +139,10 @@ void Scene::load_situation_object(const std::string& line, bool fixed) {
   float v[11] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};
   std::sscanf(line.c_str(), "%119s %f %f %f %f %f %f %f %f %f %f %f", name, &v[0], &v[1], &v[2],
               &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]);
+  if (!file_numbers_in_range(v, 11)) {
+    g_d3d_app->log("Situation object %.60s has a number out of range, not added", name);
+    return;
+  }
   std::string model = name;
   if (fixed) {
     size_t at = model.find(".xf");
@@ -175,7 +182,9 @@ void Scene::load_situation_robot(const std::string& line) {
                 &v[4], &v[5]);
     name = word;
   }
-  if (!is_safe_data_name("robots\\" + name)) {
+  if (!file_numbers_in_range(v, 6)) {
+    g_d3d_app->log("Situation robot %.60s has a number out of range, not added", name.c_str());
+  } else if (!is_safe_data_name("robots\\" + name)) {
     g_d3d_app->log("Situation names a robot outside the data folder: %.100s", name.c_str());
   } else if (add_robot(name.c_str(), false)) {
     Robot* robot = robots[robot_count - 1];
@@ -196,6 +205,11 @@ void Scene::load_situation_camera(const std::string& line) {
   float x = 0, y = 0, z = 0, pitch = 0, yaw = 0;
   int index = 0;
   std::sscanf(line.c_str(), "%31s %31s %f %f %f %f %f %d", tag, mode, &x, &y, &z, &pitch, &yaw, &index);
+  const float numbers[5] = {x, y, z, pitch, yaw};
+  if (!file_numbers_in_range(numbers, 5)) {
+    g_d3d_app->log("Situation camera has a number out of range, the camera stays");
+    return;
+  }
   const float* o = g_scene_proxie->origin_offset;
   std::string word = mode;
   bool robot_ok = robot_count > 0 && index >= 0 && index < robot_count && robots[index]->view;

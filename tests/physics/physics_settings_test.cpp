@@ -139,6 +139,29 @@ const ReadCase kReadCases[] = {
      [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.time_step, 0.005f); }, "0.005 used"},
     {"huge step lowered", "time_step = 3\n",
      [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.time_step, 0.1f); }, "0.1 used"},
+    {"negative softness raised to 0", "surface_soft_cfm = -1\n",
+     [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.surface.soft_cfm, 0.0f); },
+     "surface_soft_cfm -1 is out of its range, 0 used"},
+    {"error reduction above 1 lowered", "surface_soft_erp = 50\n",
+     [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.surface.soft_erp, 1.0f); },
+     "surface_soft_erp 50 is out of its range, 1 used"},
+    {"bounce kept in 0..1", "surface_bounce = 1.5\nsurface_bounce_vel = -2\n",
+     [](const PhysicsWorld& w) {
+       EXPECT_FLOAT_EQ(w.surface.bounce, 1.0f);
+       EXPECT_FLOAT_EQ(w.surface.bounce_vel, 0.0f);
+     },
+     "surface_bounce_vel -2 is out of its range, 0 used"},
+    {"negative friction and slip raised to 0",
+     "surface_mu = -3\nsurface_mu2 = -1\nsurface_slip1 = -0.5\nsurface_slip2 = -0.5\n",
+     [](const PhysicsWorld& w) {
+       EXPECT_FLOAT_EQ(w.surface.mu, 0.0f);
+       EXPECT_FLOAT_EQ(w.surface.mu2, 0.0f);
+       EXPECT_FLOAT_EQ(w.surface.slip1, 0.0f);
+       EXPECT_FLOAT_EQ(w.surface.slip2, 0.0f);
+     },
+     "surface_slip2 -0.5 is out of its range, 0 used"},
+    {"surface motion may be negative", "surface_motion1 = -4\n",
+     [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.surface.motion1, -4.0f); }, nullptr},
     {"zero speed limit", "max_speed = 0\n",
      [](const PhysicsWorld& w) { EXPECT_FLOAT_EQ(w.max_speed, 200.0f); },
      "max_speed 0 is not positive"},

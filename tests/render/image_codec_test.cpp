@@ -222,6 +222,35 @@ TEST_F(ImageCodecTest, TruncatedAndGarbageFilesFailWithALogLine) {
   EXPECT_FALSE(g_lines.empty());
 }
 
+// Headers whose counts cannot hold: each is refused with a log line instead of being trusted.
+TEST_F(ImageCodecTest, HeadersWithImpossibleCountsAreRefused) {
+  auto with32 = [](std::vector<uint8_t> file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return file;
+  };
+  std::vector<uint8_t> dxt1 = dds_header(4, 4, DdsKind::dxt1, 2, false);
+  dxt1.resize(dxt1.size() + 8, 0x33);
+  std::vector<uint8_t> palette = bmp8({0, 1, 2, 3}, 4, 1, {0xFF0000u, 0xFF00u, 0xFFu, 0u});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"dds mip count with its top bit set", with32(dxt1, 28, 0x80000000u)},
+      {"dds mip count past the 4 x 4 chain", with32(dxt1, 28, 4)},
+      {"dds width past the limit", with32(dxt1, 16, 0x80000000u)},
+      {"bmp palette of 257 colours", with32(palette, 46, 257)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_lines.clear();
+    Image image;
+    EXPECT_FALSE(decode_image(c.file.data(), c.file.size(), c.name, image));
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_NE(g_lines[0].find(c.name), std::string::npos) << g_lines[0];
+    EXPECT_TRUE(image.planes.empty());
+  }
+}
+
 TEST_F(ImageCodecTest, JpegFileIsWrittenAndReadBack) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("qv_image_codec_test_" + std::to_string(getpid()));

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -86,6 +89,33 @@ TEST(Log, IsWrittenToLogfileOnceAtExit) {
     app.log("second %d", 2);
   }
   EXPECT_EQ(data.read("Logfile.txt"), "first\r\nsecond 2\r\n");
+}
+
+// A disk that fills up while the log is written (the file size limit stands in for it): the
+// log of the last run stays whole and nothing half-written is left beside it.
+TEST(Log, AFullDiskKeepsTheOldLogfile) {
+  TempDataFolder data;
+  data.write("Logfile.txt", "the last run\r\n");
+  D3DApp app(800, 600);
+  app.log_written = true;
+  std::string line(100, 'x');
+  for (int i = 0; i < 50; ++i) app.log_text(line.c_str());
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = app.write_log();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(data.read("Logfile.txt"), "the last run\r\n");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(BadInput, RobotFilesLoadWhatTheyCan) {
       {"garbage offset", "[comp] plain 0 0 0\n[comp] plain 1 x 4\n", 2, 0.0f, "offset incomplete"},
       {"no offset", "[comp] plain\n", 1, 0.0f, "offset incomplete"},
       {"not a number", "[comp] plain 0 0 nan\n", 1, 0.0f, "offset incomplete"},
+      {"offset past 1e9", "[comp] plain 0 0 -2e9\n", 1, 0.0f, "out of range"},
       {"component outside the data folder", "[comp] ../plain 0 0 0\n", 1, 0.0f, "cannot open"},
       {"too many components", repeat("[comp] plain 0 0 1\n", 260), 256, 1.0f, "more than 256 components"},
       {"overlong line", "[comp] plain 0 0 " + std::string(200, '2') + "\n[comp] plain 0 0 5\n", 1, 5.0f,

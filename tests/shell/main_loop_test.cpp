@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -107,6 +108,21 @@ TEST_F(MainLoopFixture, ClosingTheWindowEndsWithExitCodeZeroAndWritesTheLog) {
   EXPECT_GT(app->scene->steps_run, 5);
   app.reset();
   EXPECT_TRUE(data.exists("Logfile.txt"));
+}
+
+// A data folder where nothing can be written: every write of the exit reaches standard error,
+// the log's own included, since neither the log nor the status line would be seen.
+TEST_F(MainLoopFixture, WritesThatFailAtExitArePrintedOnStandardError) {
+  for (const char* in_the_way : {"Logfile.txt", "qvn.ini", "ode.ini", "situations/+Default.txt"})
+    std::filesystem::create_directories(data.path() / in_the_way / "in the way");
+  platform.script_event(200, make(EventKind::close));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  app.reset();
+  std::string err = testing::internal::GetCapturedStderr();
+  for (const char* name : {"Logfile.txt", "qvn.ini", "ode.ini", "situations\\+Default.txt"})
+    EXPECT_NE(err.find(std::string("quorvane: Could not write ") + name + "\n"), std::string::npos)
+        << name << " in:\n" << err;
 }
 
 TEST_F(MainLoopFixture, MinimisedNeitherTicksNorRenders) {

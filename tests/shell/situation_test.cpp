@@ -125,6 +125,43 @@ TEST_F(SituationFixture, OddLines) {
   EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("outside the data folder"), std::string::npos);
 }
 
+// Numbers past 1e9 (or not numbers at all) refuse their line; what is left loads and steps.
+TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
+  data.write("situations/far.txt",
+             "box_crate.x\t1e10\t0.5\t0\n"
+             "box_crate.x\t0\t0.5\t0\tnan\t1\t1\n"
+             "box_crate.x\t9e8\t0.5\t0\t0.01\t0.01\t0.01\n"  // small, far, within the limit
+             "box_crate.x\t-2\t0.5\t0\n"
+             "[robot]\tcart.cfg\t-1e10\t0.42\t0\t0\t0\t0\n"
+             "[robot]\tcart.cfg\t3\t0.42\t0\t0\t0\t0\n"
+             "[camera]\tfree\t4\t5\t6\t0\t0\t0\n");
+  scene().load_situation("situations\\far.txt");
+  std::vector<Mesh*> meshes = free_meshes();
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_NEAR(meshes[0]->world.m[3][0], 9e8f, 100.0f);
+  EXPECT_NEAR(meshes[1]->world.m[3][0], -2.0f, 1e-4f);
+  ASSERT_EQ(scene().robot_count, 1);
+  EXPECT_NEAR(scene().robots[0]->world.m[3][0], 3.0f, 0.1f);
+  std::string log(app->d3d_app->log_buffer());
+  EXPECT_NE(log.find("Situation object box_crate.x has a number out of range, not added"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("Situation robot cart.cfg has a number out of range, not added"),
+            std::string::npos) << log;
+  for (int i = 0; i < 10; ++i) g_physics->step(0.02f);
+  EXPECT_TRUE(std::isfinite(meshes[0]->world.m[3][1]));
+
+  // A camera line out of range leaves the camera where the last one put it.
+  float x = scene().camera.local.m[3][0];
+  std::string text = data.read("situations/far.txt") + "[camera]\tpilot\t1e12\t5\t6\t0\t0\t0\n";
+  data.write("situations/far.txt", text);
+  scene().load_situation("situations\\far.txt");
+  EXPECT_EQ(scene().camera_mode, 1);
+  EXPECT_FLOAT_EQ(scene().camera.local.m[3][0], x);
+  EXPECT_FLOAT_EQ(x, 4.0f);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("camera has a number out of range"),
+            std::string::npos);
+}
+
 TEST_F(SituationFixture, CameraLinesByMode) {
   struct Case {
     const char* robots;
@@ -163,6 +200,7 @@ TEST_F(SituationFixture, SavingIntoAnUnwritablePlaceReportsFailure) {
   fs::create_directories(data.path() / "situations" / "busy.txt" / "inside");
   EXPECT_FALSE(scene().save_situation("situations\\busy.txt", "x", false));
   EXPECT_TRUE(fs::is_directory(data.path() / "situations" / "busy.txt" / "inside"));
+  EXPECT_STREQ(g_scene_proxie->status_text, "Could not write situations\\busy.txt");
   EXPECT_FALSE(scene().save_situation("..\\escape.txt", "x", false));
 }
 
