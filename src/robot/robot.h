@@ -52,7 +52,8 @@ class Robot : public SceneObject {
   bool load_sound(int row, float range, const char* name);
   // The robot's frame := its first part's pose (axes normalised).
   void follow_root_body();
-  // Takes the first part's position out of the robot's own (after the physics world is rebuilt).
+  // Puts freshly built parts in the first part's frame, so that push_part_poses leaves the first
+  // part where the robot stands (after the physics world is rebuilt).
   void recentre();
   void push_part_poses();
   // Moves component row by (dx, dy, dz) along the robot's axes and re-fixes its joints

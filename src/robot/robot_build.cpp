@@ -223,13 +223,19 @@ void Robot::follow_root_body() {
   update_world_matrix();
 }
 
+// Freshly built parts sit in the robot file's frame; the robot's own frame is its first part's
+// (follow_root_body). Re-expressing the parts in the first part's frame, its turn and its offset,
+// keeps the robot where it stands, however it is turned, rebuild after rebuild.
 void Robot::recentre() {
   if (component_count == 0 || !components[0] || components[0]->part_count == 0) return;
-  Vector3 p = components[0]->parts[0]->local_position();
-  local.m[3][0] -= p.x;
-  local.m[3][1] -= p.y;
-  local.m[3][2] -= p.z;
-  update_world_matrix();
+  Matrix to_first;
+  if (!matrix_inverse(to_first, nullptr, normalised_axes(components[0]->parts[0]->local))) return;
+  for (int c = 0; c < component_count; ++c) {
+    Component& component = *components[c];
+    for (int i = 0; i < component.part_count; ++i) {
+      component.parts[i]->local = component.parts[i]->local * to_first;
+    }
+  }
 }
 
 void Robot::gather_parts() {

@@ -5,8 +5,10 @@
 
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
+#include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
+#include "robot/component.h"
 #include "robot/robot.h"
 #include "shell/app.h"
 #include "shell/scene_proxie.h"
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,18 +34,23 @@ struct Pose {
   float x, y, z;
 };
 
+// Models and robots; the sparks and smoke that a laser hit adds come and go.
 std::vector<Pose> poses_of_objects(const Scene& scene) {
   std::vector<Pose> out;
   for (int i = 0; i < scene.objects->child_count; ++i) {
-    const Matrix& w = scene.objects->children[i]->world;
+    const SceneObject* child = scene.objects->children[i];
+    if (child->type_code != OBJ_MESH && child->type_code != OBJ_ROBOT) continue;
+    const Matrix& w = child->world;
     out.push_back({w.m[3][0], w.m[3][1], w.m[3][2]});
   }
   return out;
 }
 
 // Loads a situation, presses F5 and runs ten simulated seconds; returns the position of every
-// object of the world (robots, their parts, loose objects).
-std::vector<Pose> run_situation(const std::string& name) {
+// object of the world (robots, their parts, loose objects). then, when given, runs on the world
+// before it shuts down.
+std::vector<Pose> run_situation(const std::string& name,
+                                const std::function<void(Scene&)>& then = nullptr) {
   TempDataFolder data;
   fs::copy(fs::path(QV_DATA), data.path(), fs::copy_options::recursive);
   HeadlessPlatform platform;
@@ -76,6 +85,7 @@ std::vector<Pose> run_situation(const std::string& name) {
     EXPECT_TRUE(std::isfinite(end[i].x) && std::isfinite(end[i].y) && std::isfinite(end[i].z)) << name;
   }
   EXPECT_GT(moved, 0.5f) << name << ": nothing moved";
+  if (then) then(scene);
   scene.shutdown();
   return end;
 }
@@ -92,6 +102,40 @@ TEST_P(BundledSituation, RobotsMoveAsTheirProgramsSayAndTheRunRepeats) {
     EXPECT_EQ(first[i].y, second[i].y) << GetParam() << " object " << i;
     EXPECT_EQ(first[i].z, second[i].z) << GetParam() << " object " << i;
   }
+}
+
+// The [robot] poses of a situation file, in file order.
+std::vector<Pose> robot_lines(const fs::path& file) {
+  std::vector<Pose> out;
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return out;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    Pose p{};
+    char name[128];
+    if (std::sscanf(line, "[robot] %127s %f %f %f", name, &p.x, &p.y, &p.z) == 4) out.push_back(p);
+  }
+  std::fclose(f);
+  return out;
+}
+
+TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays) {
+  run_situation(GetParam(), [](Scene& scene) {
+    ASSERT_TRUE(scene.save_situation("situations\\after_run.txt", "", false));
+    std::vector<Pose> lines = robot_lines(data_root() / "situations" / "after_run.txt");
+    scene.load_situation("situations\\after_run.txt");
+    ASSERT_EQ(static_cast<int>(lines.size()), scene.robot_count);
+    for (int i = 0; i < scene.robot_count; ++i) {
+      const Robot& robot = *scene.robots[i];
+      if (robot.component_count == 0 || robot.components[0]->part_count == 0) continue;
+      for (const SceneObject* o : {static_cast<const SceneObject*>(&robot),
+                                   static_cast<const SceneObject*>(robot.components[0]->parts[0])}) {
+        EXPECT_NEAR(o->world.m[3][0], lines[i].x, 1e-4f) << "robot " << i;
+        EXPECT_NEAR(o->world.m[3][1], lines[i].y, 1e-4f) << "robot " << i;
+        EXPECT_NEAR(o->world.m[3][2], lines[i].z, 1e-4f) << "robot " << i;
+      }
+    }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, BundledSituation,

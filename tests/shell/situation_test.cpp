@@ -4,6 +4,7 @@
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
 #include "render/d3d_app.h"
+#include "robot/component.h"
 #include "robot/robot.h"
 #include "scene/mesh.h"
 #include "shell/app.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -92,6 +94,45 @@ TEST_F(SituationFixture, SaveThenLoadGivesTheSameWorld) {
     EXPECT_NE(text.find("@\nA described world.\n"), std::string::npos);
     EXPECT_NE(text.find("\nRobot 1\nRobot File - car.cfg\nProgram File - car.txt\n"), std::string::npos);
   }
+}
+
+// Every robot and its first part stand at the pose of its [robot] line: turned robots too, and
+// through rebuilds of the physics world, saves and loads.
+TEST_F(SituationFixture, TurnedRobotsStayWhereTheirLinesPutThem) {
+  struct Placed {
+    float x, y, z, yaw;
+  } placed[] = {{6.0f, 0.42f, 4.0f, -1.2f}, {-2.0f, 0.6f, 1.0f, 2.5f}, {0.0f, 0.42f, -3.0f, 0.0f}};
+  std::string text;
+  const char* names[] = {"cart.cfg", "car.cfg", "cart.cfg"};
+  for (int i = 0; i < 3; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "[robot]\t%s\t%.2f\t%.2f\t%.2f\t0.00\t%.2f\t0.00\n", names[i],
+                  placed[i].x, placed[i].y, placed[i].z, placed[i].yaw);
+    text += line;
+  }
+  data.write("situations/turned.txt", text);
+  auto expect_in_place = [&](const char* when) {
+    ASSERT_EQ(scene().robot_count, 3) << when;
+    for (int i = 0; i < 3; ++i) {
+      const Robot* robot = scene().robots[i];
+      const SceneObject* first = robot->components[0]->parts[0];
+      for (const Vector3& at : {robot->world_position(), first->world_position()}) {
+        EXPECT_NEAR(at.x, placed[i].x, 1e-4f) << when << " robot " << i;
+        EXPECT_NEAR(at.y, placed[i].y, 1e-4f) << when << " robot " << i;
+        EXPECT_NEAR(at.z, placed[i].z, 1e-4f) << when << " robot " << i;
+      }
+      EXPECT_NEAR(std::atan2(first->world.m[2][0], first->world.m[2][2]), placed[i].yaw, 1e-4f)
+          << when << " robot " << i;
+    }
+  };
+  scene().load_situation("situations\\turned.txt");
+  expect_in_place("loaded");
+  g_physics->rebuild(false);
+  g_physics->rebuild(false);
+  expect_in_place("rebuilt twice");
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  scene().load_situation("situations\\again.txt");
+  expect_in_place("saved and loaded");
 }
 
 TEST_F(SituationFixture, OddLines) {
