@@ -11,9 +11,9 @@
 #include "platform/paths.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 
 #include <benchmark/benchmark.h>
 

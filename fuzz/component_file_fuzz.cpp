@@ -7,7 +7,7 @@
 #include "robot/component_preview.h"
 #include "robot/robot.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "audio/joystick.h"
 
 #include "render/d3d_app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,4 +163,14 @@ bool Joystick::device_name(char* out, int size, int i) const {
   out[0] = '\0';
   if (!devices || i < 0 || i >= device_count) return false;
   return devices->name(i, out, size);
+}
+
+float JoystickServices::joystick_axis(int n) const {
+  if (!g_joystick || n < 0 || n >= kJoystickAxes || !g_joystick->axis_active[n]) return 0.0f;
+  return g_joystick->axis_value[n];
+}
+
+float JoystickServices::joystick_button(int n) const {
+  if (!g_joystick || n < 0 || n >= 10) return 0.0f;
+  return g_scene_proxie->now_ms < g_joystick->action_until[6 + n] ? 1.0f : 0.0f;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/joystick_devices.h"
 #include "platform/result_codes.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdint>
 
@@ -61,3 +62,13 @@ class Joystick {
 };
 
 extern Joystick* g_joystick;
+
+// The hub's joystick services for programs, read from g_joystick; the shell's services build on
+// them.
+class JoystickServices : public SceneServices {
+ public:
+  // The program's axis(n): the joystick axis value while it is active, else 0.
+  float joystick_axis(int n) const override;
+  // The program's button(n): 1 while joystick action 6 + n is held, else 0.
+  float joystick_button(int n) const override;
+};

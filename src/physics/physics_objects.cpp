@@ -7,7 +7,7 @@
 #include "physics/physics_log.h"
 #include "physics/shape_rules.h"
 #include "scene/scene_object.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstdint>
@@ -154,6 +154,10 @@ void PhysicsWorld::pull_all_poses() {
     }
     pull_pose(i);
   }
+}
+
+void PhysicsWorld::rebuild(bool restore) {
+  if (rebuild_hook) rebuild_hook(restore);
 }
 
 void PhysicsWorld::remove_object(int i) {

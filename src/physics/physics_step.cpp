@@ -4,7 +4,7 @@
 #include "physics/physics_world.h"
 
 #include "scene/scene_object.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstdio>

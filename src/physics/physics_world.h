@@ -25,6 +25,8 @@ constexpr int kContactsPerPair = 10;
 using ImpactSoundHook = void (*)(int sound);
 // Runs after each sub-step with its length: robots apply their thrust and wing forces here.
 using SubStepHook = void (*)(float h);
+// Rebuilds the world from the scene (PhysicsWorld::rebuild).
+using RebuildHook = void (*)(bool restore);
 
 class PhysicsWorld {
  public:
@@ -71,14 +73,10 @@ class PhysicsWorld {
   void remove_object(int i);
   // Rebuilds the world from the scene: the children of "objects" store (restore false) or take
   // back (true) their poses, every robot is built again and every free mesh gets its shape.
-  // Defined by the shell (physics_rebuild.cpp), which knows the robots.
+  // The layer that knows the robots does it, through rebuild_hook; nothing without one.
   void rebuild(bool restore);
   void disable_body(int i);
   void disable_owner_bodies(SceneObject* owner);
-  // The hooks' targets, defined by the shell (physics_hooks.cpp), which knows the robots and
-  // the interface sounds.
-  static void on_substep(float h);
-  static void on_impact_sound(int sound);
 
   // Stepping (physics_step.cpp).
   void step(float dt);
@@ -126,8 +124,11 @@ class PhysicsWorld {
   // The pose handed to the collision library as a triangle mesh's previous transform.
   dReal* trimesh_last_transforms[kPhysicsObjects] = {};
 
+  // Set from above at start-up (App): robots act in every sub-step, impacts play sounds, and the
+  // world is rebuilt from the robots and the scene.
   ImpactSoundHook impact_sound_hook = nullptr;
   SubStepHook sub_step_hook = nullptr;
+  RebuildHook rebuild_hook = nullptr;
 
  private:
   // Appends a finished object; the geom's user data holds 1 + its index.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/random.h"
 #include "program/program.h"
-#include "program/random.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scene/hier.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdio>
 #include <cstring>

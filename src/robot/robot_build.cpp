@@ -10,8 +10,8 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/component_file.h"
+#include "scene/scene_proxie.h"
 #include "scene/smoke.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "physics/physics_world.h"
 #include "program/program.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include "robot/robot.h"
 
 #include "program/program.h"
+#include "scene/scene_proxie.h"
 #include "scene/smoke.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 

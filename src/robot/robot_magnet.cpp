@@ -4,7 +4,7 @@
 #include "robot/robot.h"
 
 #include "physics/physics_world.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 

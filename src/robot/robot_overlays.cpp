@@ -3,10 +3,10 @@
 
 #include "robot/robot.h"
 
+#include "platform/random.h"
 #include "platform/render_device.h"
-#include "program/random.h"
 #include "render/d3d_app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 

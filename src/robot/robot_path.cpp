@@ -3,7 +3,7 @@
 
 #include "robot/robot.h"
 
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 #include "program/program.h"
 #include "render/d3d_app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdio>
 #include <string>

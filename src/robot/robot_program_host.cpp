@@ -5,7 +5,7 @@
 
 #include "render/d3d_app.h"
 #include "robot/robot.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 namespace {
 

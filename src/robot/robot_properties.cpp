@@ -4,7 +4,7 @@
 #include "robot/robot.h"
 
 #include "program/program.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "physics/physics_world.h"
 #include "program/program.h"
 #include "robot/component.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

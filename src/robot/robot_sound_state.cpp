@@ -6,7 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "program/program.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

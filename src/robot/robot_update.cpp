@@ -5,7 +5,7 @@
 #include "robot/robot.h"
 
 #include "program/program.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 void Robot::update() {
   if (!enabled) return;

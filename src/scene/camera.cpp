@@ -4,9 +4,9 @@
 #include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
 #include "scene/plane_matrices.h"
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
 #include "scene/view_matrices.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "scene/frustum.h"
 
 #include "scene/scene_object.h"
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "render/d3d_app.h"
 #include "scene/object_factories.h"
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
 
 #include <cstring>
 

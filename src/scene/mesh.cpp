@@ -10,7 +10,7 @@
 #include "scene/object_factories.h"
 #include "scene/ray_triangle.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "render/d3d_app.h"
 #include "scene/bounds_box_hook.h"
 #include "scene/frustum.h"
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cstring>

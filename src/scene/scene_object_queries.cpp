@@ -3,8 +3,8 @@
 
 #include "scene/scene_object.h"
 
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

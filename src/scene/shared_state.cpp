@@ -1,7 +1,7 @@
 #include "scene/shared_state.h"
 
 #include "render/d3d_app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 SceneProxie& scene_shared_state() {
   if (g_scene_proxie) return *g_scene_proxie;

@@ -1,10 +1,10 @@
 #include "scene/sprinkle.h"
 
-#include "program/random.h"
+#include "platform/random.h"
 #include "render/d3d_app.h"
 #include "scene/object_factories.h"
+#include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,10 @@
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
+#include "scene/scene_proxie.h"
+#include "shell/physics_hooks.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
+#include "shell/shell_services.h"
 #include "shell/string_table.h"
 
 #include <cstdio>
@@ -29,12 +31,14 @@ App::App(Platform& p) : platform(p) {
   g_speech = speech.get();
   scene_proxie = std::make_unique<SceneProxie>();
   g_scene_proxie = scene_proxie.get();
+  scene_proxie->services = &shell_services();
   // ODE is opened once per process here and closed when the process exits.
   open_physics_library();
   physics = std::make_unique<PhysicsWorld>();  // reads ode.ini
   g_physics = physics.get();
-  physics->sub_step_hook = &PhysicsWorld::on_substep;
-  physics->impact_sound_hook = &PhysicsWorld::on_impact_sound;
+  physics->sub_step_hook = robots_physics_substep;
+  physics->impact_sound_hook = play_impact_sound;
+  physics->rebuild_hook = rebuild_physics_world;
   scene = std::make_unique<Scene>();
   g_scene = scene.get();
 }

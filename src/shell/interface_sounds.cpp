@@ -6,7 +6,7 @@
 #include "scene/scene_object.h"
 #include "shell/file_util.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
+#include "shell/shell_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,14 +48,14 @@ void Scene::commit_sound() {
   if (g_sound->ready && g_sound->sound_on) g_sound->commit();
 }
 
-void SceneProxie::play_sound(int slot, bool plain) {
+void ShellServices::play_sound(int slot, bool plain) {
   if (!g_scene || slot < 0 || slot >= kUiSounds) return;
   SoundBuffer* buffer = g_scene->ui_sounds[slot];
   if (plain) g_sound->play(buffer);
   else g_sound->restart(buffer);
 }
 
-void SceneProxie::play_sound_file(const char* path) {
+void ShellServices::play_sound_file(const char* path) {
   if (!g_scene || !g_sound->ready) return;
   SoundBuffer*& buffer = g_scene->ui_sounds[kPreviewSlot];
   g_sound->release_buffer(buffer);
@@ -65,7 +65,7 @@ void SceneProxie::play_sound_file(const char* path) {
   g_sound->play(buffer);
 }
 
-void SceneProxie::play_random_music() {
+void ShellServices::play_random_music() {
   if (!g_sound->ready || !g_sound->music_on) return;
   MusicPlayer& music = g_sound->music();
   music.stop();
@@ -83,7 +83,7 @@ void SceneProxie::play_random_music() {
   music.play();
 }
 
-void SceneProxie::listener_space(SceneObject& object, Vector3& position, Vector3& velocity) {
+void ShellServices::listener_space(SceneObject& object, Vector3& position, Vector3& velocity) {
   if (!g_scene) {
     position = object.world_position();
     velocity = {};

@@ -11,7 +11,7 @@
 #include "program/program.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,12 +2,14 @@
 // a situation is loaded and on the reset keys. Physics indices are valid only until the world
 // is cleared, so every robot is built again.
 
+#include "shell/physics_hooks.h"
+
 #include "physics/physics_world.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 
-void PhysicsWorld::rebuild(bool restore) {
+void rebuild_physics_world(bool restore) {
   SceneProxie& shared = *g_scene_proxie;
   SceneObject* objects = shared.objects;
   if (objects) {
@@ -19,7 +21,7 @@ void PhysicsWorld::rebuild(bool restore) {
     }
   }
   shared.clear_log();
-  clear();
+  g_physics->clear();
   if (g_scene) {
     for (int i = 0; i < g_scene->robot_count; ++i) {
       Robot* robot = g_scene->robots[i];
@@ -32,6 +34,6 @@ void PhysicsWorld::rebuild(bool restore) {
   if (!objects) return;
   for (int i = 0; i < objects->child_count; ++i) {
     SceneObject* child = objects->children[i];
-    if (child->type_code == OBJ_MESH && !child->owner) add_object(child);
+    if (child->type_code == OBJ_MESH && !child->owner) g_physics->add_object(child);
   }
 }

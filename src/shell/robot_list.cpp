@@ -3,8 +3,8 @@
 
 #include "physics/physics_world.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "robot/robot.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstdio>

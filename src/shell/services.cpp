@@ -1,13 +1,16 @@
-// Small services through which programs and robots reach the shell.
+// The hub's services that need the shell: the robot list, the camera and leaving the
+// simulation. The sounds and the listener are in interface_sounds.cpp.
 
-#include "shell/scene_proxie.h"
+#include "shell/shell_services.h"
 
 #include "audio/joystick.h"
+#include "audio/sound_manager.h"
 #include "audio/speech.h"
 #include "physics/physics_world.h"
+#include "render/d3d_app.h"
 #include "robot/robot.h"
 #include "scene/camera.h"
-#include "scene/sprinkle.h"
+#include "scene/scene_proxie.h"
 #include "shell/scene.h"
 
 #include <algorithm>
@@ -15,24 +18,14 @@
 #include <cstdio>
 #include <cstring>
 
-float SceneProxie::joystick_axis(int n) const {
-  if (!g_joystick || n < 0 || n >= kJoystickAxes || !g_joystick->axis_active[n]) return 0.0f;
-  return g_joystick->axis_value[n];
-}
-
-float SceneProxie::joystick_button(int n) const {
-  if (!g_joystick || n < 0 || n >= 10) return 0.0f;
-  return now_ms < g_joystick->action_until[6 + n] ? 1.0f : 0.0f;
-}
-
 static float wrap_pi(float a) {
   if (a > kPi) return a - kTwoPi;
   if (a < -kPi) return a + kTwoPi;
   return a;
 }
 
-bool SceneProxie::nearest_robot(const Robot* robot, float& distance, float& bearing,
-                                float& elevation) const {
+bool ShellServices::nearest_robot(const Robot* robot, float& distance, float& bearing,
+                                  float& elevation) const {
   if (!g_scene || !robot) return false;
   const Matrix& w = robot->world;
   Vector3 p{w.m[3][0], w.m[3][1], w.m[3][2]};
@@ -62,7 +55,7 @@ bool SceneProxie::nearest_robot(const Robot* robot, float& distance, float& bear
   return true;
 }
 
-void SceneProxie::camera_look_at(const SceneObject* object) {
+void ShellServices::camera_look_at(const SceneObject* object) {
   if (!g_scene || !object) return;
   const Matrix& c = g_scene->camera.world;
   const Matrix& o = object->world;
@@ -71,49 +64,33 @@ void SceneProxie::camera_look_at(const SceneObject* object) {
   g_scene->view_yaw = -std::atan2(d.x, d.z);
 }
 
-void SceneProxie::on_object_removed(const SceneObject* object) {
+void ShellServices::on_object_removed(const SceneObject* object) {
   if (!g_scene || !object) return;
   const Camera& camera = g_scene->camera;
   if (camera.parent == object || camera.target == object) g_scene->set_camera_mode(1);
 }
 
-// The name an explosion is announced by: folders and the last extension cut off.
-static void explosion_name(const char* full, char* out, size_t size) {
-  const char* base = full;
-  for (const char* c = full; *c; ++c)
-    if (*c == '\\' || *c == '/') base = c + 1;
-  std::snprintf(out, size, "%s", base);
-  if (char* dot = std::strrchr(out, '.')) *dot = 0;
+void ShellServices::move_world(float dx, float dy, float dz) {
+  if (g_scene) g_scene->shift_origin(dx, dy, dz);
 }
 
-void SceneProxie::announce_explosion(SceneObject* object) {
-  if (!object) return;
-  SceneObject* top = object;
-  for (int depth = 0; top->owner && top->owner != top && depth < 64; ++depth) top = top->owner;
-  char name[kStatusChars];
-  if (top->type_code == OBJ_ROBOT) {
-    Robot* robot = static_cast<Robot*>(top);
-    robot->disable_bodies();
-    explosion_name(robot->file_name, name, sizeof name);
-  } else {
-    if (g_physics) g_physics->disable_owner_bodies(top);
-    explosion_name(top->name, name, sizeof name);
+void ShellServices::leave_simulation() {
+  // The autosave of situations\+Default.txt joins here once situations can be written (not from
+  // the start screen or an editor).
+  if (g_sound) {
+    g_sound->music().stop();
+    g_sound->music().close();
   }
-  set_status("%s exploded", name);
-  if (g_speech) g_speech->say(status_text);
+  if (g_speech) g_speech->stop();
+  if (g_scene) {
+    g_scene->stop_sounds();
+    g_scene->clear(true);
+  }
+  // The GUI's enter-start-screen command is left pending here once the GUI exists.
+  if (g_d3d_app) g_d3d_app->start_screen = 1;
 }
 
-void SceneProxie::spawn_explosion(float x, float y, float z, SceneObject* parent, float size,
-                                  float point_scale) {
-  Sprinkle* sparks = nullptr;
-  if (!parent) parent = objects;
-  if (!parent || create_sprinkle(parent, &sparks) != RESULT_OK || !sparks) return;
-  sparks->set_position(x, y, z);
-  sparks->count = 255;
-  sparks->spread = size;
-  sparks->point_scale = point_scale * 0.06f;
-  // Without a device the burst still runs its course and removes itself.
-  sparks->init("graphics\\smoke.dds");
-  sparks->burst();
-  current_object = sparks;
+SceneServices& shell_services() {
+  static ShellServices services;
+  return services;
 }

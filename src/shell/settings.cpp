@@ -10,8 +10,8 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "render/d3d_app.h"
+#include "scene/scene_proxie.h"
 #include "shell/file_util.h"
-#include "shell/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "robot/robot.h"
 #include "scene/light.h"
 #include "scene/mesh.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cctype>

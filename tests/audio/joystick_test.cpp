@@ -1,7 +1,7 @@
 #include "audio/joystick.h"
 
 #include "render/d3d_app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "scene/hier.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

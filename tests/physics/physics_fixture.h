@@ -6,7 +6,7 @@
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
 #include "scene/scene_object.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "program/random.h"
+#include "platform/random.h"
 #include "program_test_host.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The robot's overlays drawn by the OpenGL device through SDL's offscreen driver: a lit light,
 // a dim one and a laser beam change the pixels where they should and nowhere else.
 
+#include "platform/random.h"
 #include "platform/sdl_platform.h"
-#include "program/random.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include "support/driver_allocations.h"
 #include "support/offscreen_gl.h"

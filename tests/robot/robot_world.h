@@ -8,15 +8,17 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/robot.h"
+#include "robot/robot_services.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,7 @@ class RobotWorld : public ::testing::Test {
     g_d3d_app = d3d_app.get();
     proxie = std::make_unique<SceneProxie>();
     g_scene_proxie = proxie.get();
+    proxie->services = &services;
     physics = std::make_unique<PhysicsWorld>();
     g_physics = physics.get();
     physics->create();
@@ -63,11 +66,21 @@ class RobotWorld : public ::testing::Test {
     physics->add_object(mesh);
     return mesh;
   }
+  // Loads text as the robot's program (programs\p.txt) and runs it for up to 100 steps.
+  void run(Robot* r, const std::string& text) {
+    std::filesystem::create_directories(data.path() / "programs");
+    std::ofstream(data.path() / "programs" / "p.txt", std::ios::binary) << text;
+    r->load_program("p.txt");
+    for (int i = 0; i < 100 && r->program->step(false); ++i) {
+    }
+  }
+  float value(Robot* r, const char* name) { return r->program->get_variable(r->program->find_variable(name)); }
   std::string log_text() const { return std::string(d3d_app->log_buffer(), d3d_app->log_length()); }
 
   TempDataFolder data;
   std::unique_ptr<D3DApp> d3d_app;
   std::unique_ptr<SceneProxie> proxie;
+  RobotServices services;  // the hub's services up to the robot layer; outlives the hub
   std::unique_ptr<PhysicsWorld> physics;
   SceneObject root;
   SceneObject* objects = nullptr;

@@ -7,7 +7,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/mesh.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include "support/driver_allocations.h"

@@ -5,9 +5,9 @@
 #include "render/d3d_app.h"
 #include "scene/camera.h"
 #include "scene/object_factories.h"
+#include "scene/scene_proxie.h"
 #include "scene/smoke.h"
 #include "scene/sprinkle.h"
-#include "shell/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include "support/driver_allocations.h"

@@ -1,5 +1,5 @@
 #include "platform/null_render_device.h"
-#include "program/random.h"
+#include "platform/random.h"
 #include "scene/object_factories.h"
 #include "scene/smoke.h"
 #include "scene/sprinkle.h"

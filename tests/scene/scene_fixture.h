@@ -5,7 +5,7 @@
 #include "render/d3d_app.h"
 #include "scene/ray_triangle.h"
 #include "scene/scene_object.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <gtest/gtest.h>
 

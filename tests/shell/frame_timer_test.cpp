@@ -1,4 +1,4 @@
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include "platform/headless_platform.h"
 

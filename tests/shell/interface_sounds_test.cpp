@@ -9,8 +9,8 @@
 #include "platform/render_device.h"
 #include "render/d3d_app.h"
 #include "scene/scene_object.h"
+#include "scene/scene_proxie.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 #include "support/locked_headless_platform.h"
 #include "support/temp_data_folder.h"
 

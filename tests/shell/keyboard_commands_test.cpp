@@ -6,8 +6,8 @@
 #include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
-#include "shell/scene_proxie.h"
 #include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 

@@ -4,8 +4,8 @@
 #include "platform/null_render_device.h"
 #include "platform/render_device.h"
 #include "render/d3d_app.h"
+#include "scene/scene_proxie.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "render/d3d_app.h"
 #include "robot/robot.h"
 #include "scene/mesh.h"
+#include "scene/scene_proxie.h"
 #include "scene/smoke.h"
 #include "scene/sprinkle.h"
 #include "shell/app.h"
-#include "shell/scene_proxie.h"
 #include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 

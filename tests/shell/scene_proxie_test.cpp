@@ -1,4 +1,4 @@
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include "render/d3d_app.h"
 

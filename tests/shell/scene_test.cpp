@@ -8,7 +8,7 @@
 #include "scene/light.h"
 #include "scene/object_factories.h"
 #include "shell/app.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "robot/component.h"
 #include "robot/robot.h"
 #include "scene/mesh.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
-#include "shell/scene_proxie.h"
 #include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 

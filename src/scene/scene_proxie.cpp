@@ -1,10 +1,8 @@
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
-#include "audio/sound_manager.h"
-#include "audio/speech.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
-#include "shell/scene.h"
+#include "scene/scene_object.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -12,6 +10,12 @@
 #include <cstring>
 
 SceneProxie* g_scene_proxie = nullptr;
+SceneServices SceneProxie::default_services;
+
+void SceneServices::listener_space(SceneObject& object, Vector3& position, Vector3& velocity) {
+  position = object.world_position();
+  velocity = {};
+}
 
 SceneProxie::SceneProxie() = default;
 
@@ -72,7 +76,7 @@ void SceneProxie::shift_origin(float dx, float dy, float dz) {
   origin_offset[0] += dx;
   origin_offset[1] += dy;
   origin_offset[2] += dz;
-  if (g_scene) g_scene->shift_origin(-dx, -dy, -dz);
+  services->move_world(-dx, -dy, -dz);
 }
 
 void SceneProxie::unpublish_camera() {
@@ -87,20 +91,4 @@ void SceneProxie::unpublish_camera() {
   camera_pitch_matrix = &identity;
   camera_heading_matrix = &identity;
   camera_billboard = &identity;
-}
-
-void SceneProxie::leave_simulation() {
-  // The autosave of situations\+Default.txt joins here once situations can be written (not from
-  // the start screen or an editor).
-  if (g_sound) {
-    g_sound->music().stop();
-    g_sound->music().close();
-  }
-  if (g_speech) g_speech->stop();
-  if (g_scene) {
-    g_scene->stop_sounds();
-    g_scene->clear(true);
-  }
-  // The GUI's enter-start-screen command is left pending here once the GUI exists.
-  if (g_d3d_app) g_d3d_app->start_screen = 1;
 }

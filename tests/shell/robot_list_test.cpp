@@ -8,9 +8,9 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "program/random.h"
+#include "platform/random.h"
 
 namespace {
 uint32_t g_rand_state = 1;

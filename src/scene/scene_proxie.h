@@ -19,6 +19,45 @@ constexpr int kLogLineChars = 128;
 constexpr int kStatusChars = 128;
 constexpr int kSelectionCapacity = 1024;
 
+// The hub's operations that the layers above implement. The defaults are what the hub does with
+// nobody above it: no joystick, no other robots, no sound, nothing to move or leave. The shell
+// fills in its own at start-up.
+class SceneServices {
+ public:
+  virtual ~SceneServices() = default;
+  // The program's axis(n): the joystick axis value while it is active, else 0.
+  virtual float joystick_axis(int n) const { return 0.0f; }
+  // The program's button(n): 1 while joystick action 6 + n is held, else 0.
+  virtual float joystick_button(int n) const { return 0.0f; }
+  // The program's target(): the nearest other enabled robot closer than 1024; false leaves the
+  // outputs unchanged.
+  virtual bool nearest_robot(const Robot* robot, float& distance, float& bearing,
+                             float& elevation) const {
+    return false;
+  }
+  // An object was destroyed: its robot (or the object itself) loses its bodies, and the status
+  // line and the speech say "%s exploded".
+  virtual void announce_explosion(SceneObject* object) {}
+  // Turns the view toward the object over the next frames.
+  virtual void camera_look_at(const SceneObject* object) {}
+  // Frees the camera when its mount or chase target goes away.
+  virtual void on_object_removed(const SceneObject* object) {}
+  // Interface sounds and music. plain plays on from where the sound is; otherwise it starts
+  // from the beginning.
+  virtual void play_sound(int slot, bool plain) {}
+  // Previews a wave file in the last interface slot; an empty path only stops the preview.
+  virtual void play_sound_file(const char* path) {}
+  // Starts a random track of the music folder (never "intro.mp3").
+  virtual void play_random_music() {}
+  // An object's position and velocity in the listener's (the camera's) space; without a
+  // listener, its world position at rest.
+  virtual void listener_space(SceneObject& object, Vector3& position, Vector3& velocity);
+  // Moves the whole world by (dx, dy, dz).
+  virtual void move_world(float dx, float dy, float dz) {}
+  // Autosaves and goes back to the start screen.
+  virtual void leave_simulation() {}
+};
+
 class SceneProxie {
  public:
   SceneProxie();
@@ -34,36 +73,32 @@ class SceneProxie {
   // The status overlay calls this once per frame.
   bool take_status(char* shown, int shown_size);
 
-  // Services for programs and robots (services.cpp).
-  // The program's axis(n): the joystick axis value while it is active, else 0.
-  float joystick_axis(int n) const;
-  // The program's button(n): 1 while joystick action 6 + n is held, else 0.
-  float joystick_button(int n) const;
-  // The program's target(): the nearest other enabled robot closer than 1024; false leaves the
-  // outputs unchanged.
-  bool nearest_robot(const Robot* robot, float& distance, float& bearing, float& elevation) const;
-  // An object was destroyed: its robot (or the object itself) loses its bodies, and the status
-  // line and the speech say "%s exploded".
-  void announce_explosion(SceneObject* object);
-  // A burst of sparks at (x, y, z) under parent ("objects" when null).
-  void spawn_explosion(float x, float y, float z, SceneObject* parent, float size, float point_scale);
-  // Turns the view toward the object over the next frames.
-  void camera_look_at(const SceneObject* object);
-  // Frees the camera when its mount or chase target goes away.
-  void on_object_removed(const SceneObject* object);
+  // Never null; the defaults until the shell sets its own.
+  SceneServices* services = &default_services;
+
+  // What the layers above do on the hub's behalf (SceneServices); the calls read as the rest of
+  // the program writes them.
+  float joystick_axis(int n) const { return services->joystick_axis(n); }
+  float joystick_button(int n) const { return services->joystick_button(n); }
+  bool nearest_robot(const Robot* robot, float& distance, float& bearing, float& elevation) const {
+    return services->nearest_robot(robot, distance, bearing, elevation);
+  }
+  void announce_explosion(SceneObject* object) { services->announce_explosion(object); }
+  void camera_look_at(const SceneObject* object) { services->camera_look_at(object); }
+  void on_object_removed(const SceneObject* object) { services->on_object_removed(object); }
+  void play_sound(int slot, bool plain) { services->play_sound(slot, plain); }
+  void play_sound_file(const char* path) { services->play_sound_file(path); }
+  void play_random_music() { services->play_random_music(); }
+  void listener_space(SceneObject& object, Vector3& position, Vector3& velocity) {
+    services->listener_space(object, position, velocity);
+  }
+  void leave_simulation() { services->leave_simulation(); }
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();
-  // Interface sounds and music (interface_sounds.cpp). plain plays on from where the sound is;
-  // otherwise it starts from the beginning.
-  void play_sound(int slot, bool plain);
-  // Previews a wave file in the last interface slot; an empty path only stops the preview.
-  void play_sound_file(const char* path);
-  // Starts a random track of the music folder (never "intro.mp3").
-  void play_random_music();
-  // An object's position and velocity in the listener's (the camera's) space.
-  void listener_space(SceneObject& object, Vector3& position, Vector3& velocity);
 
+  // A burst of sparks at (x, y, z) under parent ("objects" when null).
+  void spawn_explosion(float x, float y, float z, SceneObject* parent, float size, float point_scale);
   // A smoke trail at (x, y, z) under parent (or "objects"), white, 64 puffs drifting up; it
   // becomes current_object. Null when it could not be made (logged).
   Smoke* spawn_smoke(float x, float y, float z, SceneObject* parent, float size);
@@ -72,10 +107,8 @@ class SceneProxie {
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
 
   // The camera crossed into another cell: origin_offset grows by (dx, dy, dz) and the world
-  // moves by the opposite (Scene::shift_origin), so absolute positions stay where they were.
+  // moves by the opposite (SceneServices::move_world), so absolute positions stay where they were.
   void shift_origin(float dx, float dy, float dz);
-  // Autosaves and goes back to the start screen.
-  void leave_simulation();
   // Points the camera fields back at the stand-ins (the camera is going away).
   void unpublish_camera();
 
@@ -163,6 +196,9 @@ class SceneProxie {
   float rubber_band_rect[4] = {};
 
   char startup_message[120] = {};
+
+ private:
+  static SceneServices default_services;
 };
 
 extern SceneProxie* g_scene_proxie;

@@ -8,9 +8,10 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/robot.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
+#include "shell/physics_hooks.h"
 #include "shell/scene.h"
-#include "shell/scene_proxie.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,10 @@ class PhysicsHooks : public ::testing::Test {
   std::unique_ptr<App> app;
 };
 
-TEST_F(PhysicsHooks, TheAppFillsBothHooks) {
-  EXPECT_EQ(g_physics->sub_step_hook, &PhysicsWorld::on_substep);
-  EXPECT_EQ(g_physics->impact_sound_hook, &PhysicsWorld::on_impact_sound);
+TEST_F(PhysicsHooks, TheAppFillsTheHooks) {
+  EXPECT_EQ(g_physics->sub_step_hook, &robots_physics_substep);
+  EXPECT_EQ(g_physics->impact_sound_hook, &play_impact_sound);
+  EXPECT_EQ(g_physics->rebuild_hook, &rebuild_physics_world);
 }
 
 TEST_F(PhysicsHooks, RocketLiftsItsRobotThroughTheSubStepHook) {
@@ -60,7 +62,7 @@ TEST_F(PhysicsHooks, RocketLiftsItsRobotThroughTheSubStepHook) {
     Robot& robot = *app->scene->robots[app->scene->robot_count - 1];
     ASSERT_EQ(robot.actuator_count, 1);
     robot.inputs.value[0] = 100.0f;  // full thrust: well above the robot's weight
-    g_physics->sub_step_hook = c.hooked ? &PhysicsWorld::on_substep : nullptr;
+    g_physics->sub_step_hook = c.hooked ? &robots_physics_substep : nullptr;
     float start = robot.components[0]->parts[0]->world_position().y;
     for (int i = 0; i < 50; ++i) g_physics->step(0.02f);
     float rise = robot.components[0]->parts[0]->world_position().y - start;

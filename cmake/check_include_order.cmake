@@ -1,0 +1,30 @@
+# Fails when a file under src/<layer>/ includes a header of a layer above its own.
+# Run as: cmake -DQV_SOURCE_DIR=<source dir> -P check_include_order.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/layer_order.cmake)
+
+file(GLOB_RECURSE files ${QV_SOURCE_DIR}/src/*.cpp ${QV_SOURCE_DIR}/src/*.h)
+set(faults 0)
+foreach(file ${files})
+  file(RELATIVE_PATH relative ${QV_SOURCE_DIR}/src ${file})
+  string(REGEX MATCH "^[^/]+" own ${relative})
+  list(FIND QV_LAYER_ORDER "${own}" own_rank)
+  if(own_rank LESS 0)
+    continue()  # main.cpp sits above every layer
+  endif()
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    string(REGEX MATCH "^[^/]+" layer ${header})
+    list(FIND QV_LAYER_ORDER ${layer} rank)
+    if(rank GREATER own_rank)
+      message("src/${relative}: includes ${header}, but ${layer} sits above ${own}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) reach a higher layer; the order is ${QV_LAYER_ORDER}")
+endif()
+list(LENGTH files count)
+message("include order holds in ${count} files")
