@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -202,7 +203,7 @@ class GlShaderPair : public ShaderPair, public GlObject {
     program = 0;
   }
   GLuint program;
-  GLint vc = -1, pc = -1;
+  GLint vc = -1, pc = -1, flip_y = -1;
 
  private:
   GlRenderDevice* device_;
@@ -225,6 +226,10 @@ class GlRenderToSurface : public RenderToSurface, public GlObject {
   GLuint fbo_ = 0, depth_ = 0;
   bool stencil_;
   bool active_ = false;
+  // The target drawn into before begin_scene, so that surfaces may nest (a picture's frame
+  // draws its shadow map and reflection inside it).
+  GLuint previous_fbo_ = 0;
+  bool previous_stencil_ = false;
   Viewport saved_viewport_;
 };
 
@@ -293,11 +298,16 @@ class GlRenderDevice : public RenderDevice {
   bool read_texture(DeviceTexture* texture, uint32_t* argb, int width, int height) override;
 
   void track(GlObject* o) { objects_.insert(o); }
+  void count_draw(long long bytes) {
+    ++counters.draws;
+    counters.bytes += bytes;
+  }
+  void count_upload(long long bytes) { counters.bytes += bytes; }
   void forget(GlObject* o) { objects_.erase(o); }
 
   // Render-to-surface objects switch the target through these.
   GLuint current_fbo() const { return current_fbo_; }
-  GLuint back_fbo() const { return back_fbo_; }
+  bool current_has_stencil() const { return target_has_stencil_; }
   void bind_target(GLuint fbo, bool stencil) {
     current_fbo_ = fbo;
     target_has_stencil_ = stencil;
@@ -422,7 +432,9 @@ GlVertexBuffer::~GlVertexBuffer() {
 }
 
 void GlVertexBuffer::upload(const uint8_t* bytes) {
-  if (device_ && device_->usable()) upload_gl_buffer(GL_ARRAY_BUFFER, id, size(), bytes);
+  if (!device_ || !device_->usable()) return;
+  upload_gl_buffer(GL_ARRAY_BUFFER, id, size(), bytes);
+  device_->count_upload(size());
 }
 
 GlIndexBuffer::GlIndexBuffer(GlRenderDevice* device, int size, PixelFormat format)
@@ -439,12 +451,15 @@ GlIndexBuffer::~GlIndexBuffer() {
 }
 
 void GlIndexBuffer::upload(const uint8_t* bytes) {
-  if (device_ && device_->usable()) upload_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, id, size(), bytes);
+  if (!device_ || !device_->usable()) return;
+  upload_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, id, size(), bytes);
+  device_->count_upload(size());
 }
 
 GlShaderPair::GlShaderPair(GlRenderDevice* device, GLuint p) : program(p), device_(device) {
   vc = glGetUniformLocation(program, "vc");
   pc = glGetUniformLocation(program, "pc");
+  flip_y = glGetUniformLocation(program, "qv_flip_y");
   glUseProgram(program);
   for (int i = 0; i < 4; ++i) {
     char name[4] = {'s', static_cast<char>('0' + i), 0, 0};
@@ -501,6 +516,8 @@ Result GlRenderToSurface::begin_scene(DeviceTexture* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, device_->current_fbo());
     return D3DERR_INVALIDCALL_RESULT;
   }
+  previous_fbo_ = device_->current_fbo();
+  previous_stencil_ = device_->current_has_stencil();
   device_->bind_target(fbo_, stencil_);
   saved_viewport_ = device_->viewport();
   Viewport full;
@@ -516,7 +533,7 @@ Result GlRenderToSurface::end_scene() {
   if (!device_ || !active_) return D3DERR_INVALIDCALL_RESULT;
   active_ = false;
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  device_->bind_target(device_->back_fbo(), depth_has_stencil(device_->present_params().depth_stencil_format));
+  device_->bind_target(previous_fbo_, previous_stencil_);
   device_->viewport_ref() = saved_viewport_;
   device_->apply_viewport();
   return RESULT_OK;
@@ -1028,7 +1045,8 @@ void GlRenderDevice::apply_stages() {
     const uint32_t* st = stage_states_[u];
     if (st[TSS_COLOROP] == TOP_DISABLE) enabled = false;
     auto* texture = dynamic_cast<GlTexture*>(textures_[u]);
-    bool use = enabled && texture && texture->id;
+    // A shader reads every stage's texture, whatever the fixed-function stages say.
+    bool use = (enabled || shader_) && texture && texture->id;
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
@@ -1144,6 +1162,8 @@ void GlRenderDevice::apply_shader() {
     applied_shader_ = shader_;
     applied_constants_serial_ = 0;
   }
+  // Every target is drawn upside down, so that row 0 is the top.
+  if (pair && pair->flip_y >= 0) glUniform1f(pair->flip_y, -1.0f);
   if (pair && applied_constants_serial_ != constants_serial_) {
     if (pair->vc >= 0) glUniform4fv(pair->vc, kVertexConstants, &vertex_constants_[0][0]);
     if (pair->pc >= 0) glUniform4fv(pair->pc, kPixelConstants, &pixel_constants_[0][0]);
@@ -1194,6 +1214,7 @@ Result GlRenderDevice::draw_primitive_up(PrimitiveType type, int count, const vo
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   prepare_draw(static_cast<const uint8_t*>(vertices), stride, (fvf_ & FVF_XYZRHW) != 0);
   glDrawArrays(mode, 0, n);
+  count_draw(static_cast<long long>(n) * stride);
   return RESULT_OK;
 }
 
@@ -1210,6 +1231,7 @@ Result GlRenderDevice::draw_indexed_primitive_up(PrimitiveType type, int min_ind
   prepare_draw(static_cast<const uint8_t*>(vertices), stride, (fvf_ & FVF_XYZRHW) != 0);
   glDrawRangeElements(mode, static_cast<GLuint>(min_index), static_cast<GLuint>(min_index + vertex_count - 1),
                       n, GL_UNSIGNED_SHORT, indices);
+  count_draw(static_cast<long long>(vertex_count) * stride + 2LL * n);
   return RESULT_OK;
 }
 
@@ -1225,6 +1247,7 @@ Result GlRenderDevice::draw_primitive(PrimitiveType type, int start_vertex, int 
   prepare_draw(nullptr, stream_stride_, (fvf_ & FVF_XYZRHW) != 0);
   glDrawArrays(mode, start_vertex, n);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  count_draw(0);
   return RESULT_OK;
 }
 
@@ -1251,6 +1274,7 @@ Result GlRenderDevice::draw_indexed_primitive(PrimitiveType type, int base_verte
                                 base_vertex);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  count_draw(0);
   return RESULT_OK;
 }
 
@@ -1334,11 +1358,29 @@ GLuint compile(GLenum kind, const char* source) {
   return s;
 }
 
+// The device's lines go after the version line of a vertex shader: qv_clip turns a clip
+// position of the Direct3D kind (depth 0..w, y up) into the one of the target drawn into.
+std::string with_clip_prelude(const char* source) {
+  static const char kPrelude[] =
+      "uniform float qv_flip_y;\n"
+      "vec4 qv_clip(vec4 p) { return vec4(p.x, p.y * qv_flip_y, 2.0 * p.z - p.w, p.w); }\n";
+  std::string text = source;
+  size_t after = 0;
+  if (text.compare(0, 8, "#version") == 0) {
+    size_t end = text.find('\n');
+    after = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) text += '\n';
+  }
+  text.insert(after, kPrelude);
+  return text;
+}
+
 ShaderPair* GlRenderDevice::create_shader_pair(const char* vertex_source, const char* pixel_source,
                                                Result* result) {
   set_result(result, D3DERR_INVALIDCALL_RESULT);
   if (!vertex_source || !pixel_source) return nullptr;
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex_source);
+  std::string vertex_text = with_clip_prelude(vertex_source);
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex_text.c_str());
   GLuint ps = vs ? compile(GL_FRAGMENT_SHADER, pixel_source) : 0;
   if (!vs || !ps) {
     if (vs) glDeleteShader(vs);

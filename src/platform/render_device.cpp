@@ -208,6 +208,11 @@ Result RenderDevice::set_light(int index, const DeviceLight& light) {
   return RESULT_OK;
 }
 
+const DeviceLight& RenderDevice::light(int index) const {
+  static const DeviceLight none;
+  return index >= 0 && index < kMaxLightIndex ? lights_[index] : none;
+}
+
 Result RenderDevice::light_enable(int index, bool enable) {
   if (index < 0 || index >= kMaxLightIndex) return D3DERR_INVALIDCALL_RESULT;
   light_on_[index] = enable;

@@ -464,6 +464,8 @@ class RenderDevice {
   Result set_sampler_state(int sampler, SamplerState state, uint32_t value);
   uint32_t sampler_state(int sampler, SamplerState state) const;
   Result set_light(int index, const DeviceLight& light);
+  // The record last set at index (a default one for a bad index).
+  const DeviceLight& light(int index) const;
   Result light_enable(int index, bool enable);
   bool light_enabled(int index) const;
   Result set_material(const DeviceMaterial& material);
@@ -507,6 +509,14 @@ class RenderDevice {
   // GLSL sources; errors (compile and link logs) go to the platform log.
   virtual ShaderPair* create_shader_pair(const char* vertex_source, const char* pixel_source,
                                          Result* result = nullptr) = 0;
+
+  // What reached the device since the counters were last cleared: draw calls, and the bytes of
+  // vertices and indices it was handed (drawn from memory, or written into buffers).
+  struct Counters {
+    long long draws = 0;
+    long long bytes = 0;
+  };
+  Counters counters;
 
   // The back buffer as ARGB, row 0 at the top; false when it cannot be read.
   virtual bool read_back_buffer(uint32_t* argb, int width, int height) = 0;

@@ -8,6 +8,7 @@
 #include "scene/model_file.h"
 #include "scene/frustum.h"
 #include "scene/object_factories.h"
+#include "scene/plane_matrices.h"
 #include "scene/ray_triangle.h"
 #include "scene/shared_state.h"
 #include "scene/scene_proxie.h"
@@ -37,6 +38,10 @@ void Mesh::release_model() {
   delete[] textures;
   delete[] materials;
   delete mesh_data;
+  delete vertex_buffer;
+  delete index_buffer;
+  vertex_buffer = nullptr;
+  index_buffer = nullptr;
   textures = nullptr;
   materials = nullptr;
   mesh_data = nullptr;
@@ -56,54 +61,234 @@ void Mesh::set_bump_reflect(float bump_amount, float reflect_amount) {
 
 // Opaque subsets go to pass 1, translucent ones (0.05 < alpha < 0.75) to pass 2; pass 0 takes
 // both. Nearly invisible materials count as opaque.
+static bool is_translucent(float alpha) { return alpha > 0.05f && alpha < 0.75f; }
+
 static bool pass_draws(int render_pass, float alpha) {
-  bool translucent = alpha > 0.05f && alpha < 0.75f;
-  if (render_pass == 1) return !translucent;
-  if (render_pass == 2) return translucent;
+  if (render_pass == 1) return !is_translucent(alpha);
+  if (render_pass == 2) return is_translucent(alpha);
   return true;
 }
 
 constexpr uint32_t kMeshVertexFormat = FVF_XYZ | FVF_NORMAL | FVF_TEX1;
 
+static RenderDevice* current_device() { return g_d3d_app ? g_d3d_app->device : nullptr; }
+
 void Mesh::render() {
   SceneObject::render();
   if (!visible || material_count == 0 || !mesh_data || !is_in_view(*this)) return;
-  // The shader paths wait for the shared shader pairs and textures; every mode draws the
-  // fixed-function way until they exist.
-  render_fixed();
+  switch (g_d3d_app ? g_d3d_app->shader_mode : SHADER_FIXED) {
+    case SHADER_SHADOW_DEPTH: render_depth(); break;
+    case SHADER_LIT_SHADOWED: render_lit(true); break;
+    case SHADER_LIT: render_lit(false); break;
+    default: render_fixed(); break;
+  }
+}
+
+void Mesh::bind_geometry(RenderDevice& device) {
+  device.set_fvf(kMeshVertexFormat);
+  if (vertex_buffer && index_buffer) {
+    device.set_stream_source(vertex_buffer, sizeof(MeshVertex));
+    device.set_indices(index_buffer);
+  }
 }
 
 void Mesh::render_fixed() {
-  RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
+  RenderDevice* device = current_device();
   if (!device) return;
   int render_pass = scene_shared_state().render_pass;
   device->set_transform(TS_WORLD, &world.m[0][0]);
   device->set_render_state(RS_SPECULARENABLE, 1);
   device->set_render_state(RS_NORMALIZENORMALS, 1);
-  device->set_fvf(kMeshVertexFormat);
+  bind_geometry(*device);
   for (uint32_t i = 0; i < material_count; ++i) {
     if (!pass_draws(render_pass, materials[i].diffuse.a)) continue;
-    // Bare surfaces get their environment reflection once the reflection cube exists.
-    device->set_material(materials[i]);
-    device->set_texture(0, textures[i]);
-    draw_subset(i);
+    if (textures[i] || materials[i].diffuse.a > 0.9f) {
+      device->set_material(materials[i]);
+      device->set_texture(0, textures[i]);
+      draw_subset(*device, i);
+    } else {
+      draw_reflecting_subset(*device, i);
+    }
   }
   device->set_texture(0, nullptr);
   device->set_render_state(RS_NORMALIZENORMALS, 0);
   device->set_render_state(RS_SPECULARENABLE, 0);
 }
 
-void Mesh::draw_subset(uint32_t subset) {
+// A bare surface shows half the environment cube, looked up along the camera-space reflection
+// turned back into world axes, and half its lit colour.
+void Mesh::draw_reflecting_subset(RenderDevice& device, uint32_t subset) {
+  const SceneProxie& shared = scene_shared_state();
+  device.set_texture_stage_state(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT3);
+  device.set_texture_stage_state(0, TSS_TEXCOORDINDEX, TCI_CAMERASPACEREFLECTIONVECTOR);
+  device.set_transform(TS_TEXTURE0, &shared.camera_world_rotation->m[0][0]);
+  device.set_render_state(RS_TEXTUREFACTOR, 0x80000000u);
+  device.set_texture_stage_state(0, TSS_COLOROP, TOP_BLENDFACTORALPHA);
+  device.set_material(materials[subset]);
+  device.set_texture(0, shared.reflection_cube);
+  draw_subset(device, subset);
+  device.set_texture_stage_state(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE);
+  device.set_texture_stage_state(0, TSS_TEXCOORDINDEX, TCI_PASSTHRU);
+  device.set_texture_stage_state(0, TSS_COLOROP, TOP_MODULATE);
+}
+
+// Four constant registers holding the transposed matrix, as the shaders read it.
+static void set_matrix_constants(RenderDevice& device, int start, const Matrix& m) {
+  Matrix t = matrix_transpose(m);
+  device.set_vertex_constants(start, &t.m[0][0], 4);
+}
+
+void Mesh::render_depth() {
+  RenderDevice* device = current_device();
+  const SceneProxie& shared = scene_shared_state();
+  ShaderPair* depth = shared.shader_pairs[SHADERS_SHADOW_DEPTH];
+  if (!device || !depth) return;
+  set_matrix_constants(*device, 0, world * shared.light_view * shared.light_projection);
+  device->set_shader_pair(depth);
+  device->set_texture(0, nullptr);
+  bind_geometry(*device);
+  // Translucent subsets cast no shadow into the map.
+  for (uint32_t i = 0; i < material_count; ++i) {
+    if (!is_translucent(materials[i].diffuse.a)) draw_subset(*device, i);
+  }
+  device->set_shader_pair(nullptr);
+}
+
+void Mesh::set_lit_constants(RenderDevice& device, bool shadowed) {
+  const SceneProxie& shared = scene_shared_state();
+  Matrix view, projection;
+  std::memcpy(&view.m[0][0], device.transform(TS_VIEW), sizeof view.m);
+  std::memcpy(&projection.m[0][0], device.transform(TS_PROJECTION), sizeof projection.m);
+  set_matrix_constants(device, 0, world * view * projection);
+  set_matrix_constants(device, 12, world);
+  if (shadowed) set_matrix_constants(device, 16, world * shared.light_view * shared.light_projection);
+  // The sun: its own record with the shadow map, the device's light 0 without.
+  DeviceLight sun;
+  if (shadowed && shared.sun_light) sun = *shared.sun_light;
+  else if (!shadowed) sun = device.light(0);
+  const float light[12] = {sun.direction[0], sun.direction[1], sun.direction[2], sun.range,
+                           sun.diffuse.r,    sun.diffuse.g,    sun.diffuse.b,    sun.diffuse.a,
+                           sun.ambient.r,    sun.ambient.g,    sun.ambient.b,    sun.ambient.a};
+  device.set_pixel_constants(4, light, 3);
+  Vector3 eye = matrix_row(*shared.camera_world, 3);
+  const float camera[4] = {eye.x, eye.y, eye.z, 0.0f};
+  device.set_pixel_constants(8, camera, 1);
+}
+
+void Mesh::render_lit(bool shadowed) {
+  RenderDevice* device = current_device();
+  const SceneProxie& shared = scene_shared_state();
+  ShaderPair* pair = shared.shader_pairs[shadowed ? SHADERS_LIT_SHADOWED : SHADERS_LIT];
+  if (!device) return;
+  if (!pair) {
+    render_fixed();
+    return;
+  }
+  device->set_render_state(RS_SPECULARENABLE, 1);
+  device->set_texture(1, shared.bump_texture);
+  device->set_texture(2, shared.reflection_cube);
+  if (shadowed) {
+    device->set_texture(3, shared.shadow_texture);
+    device->set_sampler_state(3, SAMP_ADDRESSU, TADDRESS_BORDER);
+    device->set_sampler_state(3, SAMP_ADDRESSV, TADDRESS_BORDER);
+    device->set_sampler_state(3, SAMP_BORDERCOLOR, 0);
+  }
+  set_lit_constants(*device, shadowed);
+  device->set_shader_pair(pair);
+  bind_geometry(*device);
+  int render_pass = shared.render_pass;
+  for (uint32_t i = 0; i < material_count; ++i) {
+    const DeviceMaterial& m = materials[i];
+    if (!pass_draws(render_pass, m.diffuse.a)) continue;
+    const float textured[4] = {textures[i] ? 1.0f : 0.0f, 0, 0, 0};
+    device->set_texture(0, textures[i] ? textures[i] : shared.white_texture);
+    device->set_vertex_constants(4, textured, 1);
+    const float surface[4] = {bump, reflect, m.specular.g, m.power};
+    const float diffuse[4] = {m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a};
+    device->set_pixel_constants(2, surface, 1);
+    device->set_pixel_constants(7, diffuse, 1);
+    draw_subset(*device, i);
+  }
+  device->set_render_state(RS_SPECULARENABLE, 0);
+  if (shadowed) {
+    device->set_sampler_state(3, SAMP_ADDRESSU, TADDRESS_WRAP);
+    device->set_sampler_state(3, SAMP_ADDRESSV, TADDRESS_WRAP);
+  }
+  device->set_shader_pair(nullptr);
+  for (int stage = 0; stage < 4; ++stage) device->set_texture(stage, nullptr);
+}
+
+void Mesh::render_shadow() {
+  if (!enabled || !g_d3d_app || !g_d3d_app->device) return;
+  RenderDevice& device = *g_d3d_app->device;
+  SceneProxie& shared = scene_shared_state();
+  const float* d = shared.light_direction;
+  Vector4 toward_sun = {-d[0], -d[1], -d[2], 0.0f};
+  Vector4 ground = {0.0f, 1.0f, 0.0f, shared.origin_offset[1]};
+  Matrix kept = world;
+  world = world * matrix_shadow(toward_sun, ground);
+  device.set_render_state(RS_ZENABLE, 0);
+  device.set_render_state(RS_STENCILENABLE, 1);
+  device.set_render_state(RS_COLORWRITEENABLE, 0);
+  device.set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+  device.set_render_state(RS_STENCILPASS, STENCILOP_INCR);
+  device.set_render_state(RS_STENCILREF, 1);
+  device.set_render_state(RS_STENCILMASK, 0xFFFFFFFFu);
+  device.set_render_state(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+  shared.render_pass = 1;
+  g_d3d_app->culling_off = 1;
+  render();
+  world = kept;
+  g_d3d_app->culling_off = 0;
+  shared.render_pass = 0;
+  device.set_render_state(RS_ZENABLE, 1);
+  device.set_render_state(RS_STENCILENABLE, 0);
+  device.set_render_state(RS_COLORWRITEENABLE, COLORWRITE_RED | COLORWRITE_GREEN |
+                                                   COLORWRITE_BLUE | COLORWRITE_ALPHA);
+}
+
+void Mesh::draw_subset(RenderDevice& device, uint32_t subset) {
   const MeshGeometry& g = *mesh_data;
   if (subset >= g.subsets.size()) return;
   const MeshSubset& s = g.subsets[subset];
   if (s.face_count == 0) return;
   if (static_cast<size_t>(s.face_start + s.face_count) * 3 > g.indices.size()) return;
-  QV_CHECK(g_d3d_app->device->draw_indexed_primitive_up(
-               PT_TRIANGLELIST, 0, static_cast<int>(g.vertices.size()),
-               static_cast<int>(s.face_count), &g.indices[static_cast<size_t>(s.face_start) * 3],
-               g.vertices.data(), sizeof(MeshVertex)),
+  int vertex_count = static_cast<int>(g.vertices.size());
+  int face_count = static_cast<int>(s.face_count);
+  int first_index = static_cast<int>(s.face_start) * 3;
+  if (vertex_buffer && index_buffer) {
+    QV_CHECK(device.draw_indexed_primitive(PT_TRIANGLELIST, 0, 0, vertex_count, first_index,
+                                           face_count),
+             "mesh");
+    return;
+  }
+  QV_CHECK(device.draw_indexed_primitive_up(PT_TRIANGLELIST, 0, vertex_count, face_count,
+                                            &g.indices[first_index], g.vertices.data(),
+                                            sizeof(MeshVertex)),
            "mesh");
+}
+
+// One vertex and one index buffer per model, filled once; without them (no device, or one
+// that refuses) the subsets are drawn from memory.
+void Mesh::make_device_buffers() {
+  RenderDevice* device = current_device();
+  const MeshGeometry& g = *mesh_data;
+  if (!device || g.vertices.empty() || g.indices.empty()) return;
+  int vertex_bytes = static_cast<int>(g.vertices.size() * sizeof(MeshVertex));
+  int index_bytes = static_cast<int>(g.indices.size() * sizeof(uint16_t));
+  vertex_buffer = device->create_vertex_buffer(vertex_bytes, kMeshVertexFormat);
+  index_buffer = device->create_index_buffer(index_bytes, FMT_INDEX16);
+  if (!vertex_buffer || !index_buffer) {
+    delete vertex_buffer;
+    delete index_buffer;
+    vertex_buffer = nullptr;
+    index_buffer = nullptr;
+    return;
+  }
+  std::memcpy(vertex_buffer->lock(), g.vertices.data(), static_cast<size_t>(vertex_bytes));
+  vertex_buffer->unlock();
+  std::memcpy(index_buffer->lock(), g.indices.data(), static_cast<size_t>(index_bytes));
+  index_buffer->unlock();
 }
 
 bool Mesh::set_material_kind(const char* part_name) {
@@ -210,6 +395,7 @@ bool Mesh::finish_load(const char* texture_folder) {
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
   radius = own_radius;
+  make_device_buffers();
   return true;
 }
 

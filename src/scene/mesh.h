@@ -33,8 +33,13 @@ class Mesh : public SceneObject {
   bool set_material_kind(const char* part_name);
 
   void release() override;
-  // The base visit (children, bounds box), then the model through the fixed-function path.
+  // The base visit (children, bounds box), then, when visible and in view, the model through
+  // the path of the device's shader mode: fixed function, shadow-map depth, lit with or without
+  // the shadow map.
   void render() override;
+  // The planar shadow: the opaque subsets squashed onto the ground along the sun's light into
+  // the stencil buffer (colour and depth untouched), children included.
+  void render_shadow() override;
   void set_bump_reflect(float bump_amount, float reflect_amount) override;
 
   // True when the world point lies strictly inside the own box, taken back into model space.
@@ -51,6 +56,10 @@ class Mesh : public SceneObject {
   uint32_t material_count = 0;
   float bump = 0.0f;
   float reflect = 0.0f;
+  // The model's vertices and indices on the device, made once at load; null when the device
+  // has none (the subsets are then drawn from memory).
+  DeviceVertexBuffer* vertex_buffer = nullptr;
+  DeviceIndexBuffer* index_buffer = nullptr;
 
  protected:
   // Gives the textures back and frees the model and materials of this object (not the children).
@@ -58,8 +67,16 @@ class Mesh : public SceneObject {
 
  private:
   bool finish_load(const char* texture_folder);
+  void make_device_buffers();
   void render_fixed();
-  void draw_subset(uint32_t subset);
+  void draw_reflecting_subset(RenderDevice& device, uint32_t subset);
+  void render_depth();
+  // The two lit shader paths; shadowed adds the shadow map.
+  void render_lit(bool shadowed);
+  void set_lit_constants(RenderDevice& device, bool shadowed);
+  // Binds the model's buffers (when it has them) before its subsets are drawn.
+  void bind_geometry(RenderDevice& device);
+  void draw_subset(RenderDevice& device, uint32_t subset);
   // The triangle's world corners.
   void world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const;
 };

@@ -3,6 +3,7 @@
 // the message log, frame timing, view and picking settings, GUI focus, the editor selection and
 // the world-origin offset. Light on purpose: every layer includes it.
 
+#include "platform/render_device.h"
 #include "scene/matrix_math.h"
 
 #include <cstdint>
@@ -11,13 +12,24 @@ class Robot;
 class SceneObject;
 class Smoke;
 class Window;
-struct DeviceLight;
-class DeviceTexture;
+class Light;
 
 constexpr int kLogLines = 1024;
 constexpr int kLogLineChars = 128;
 constexpr int kStatusChars = 128;
 constexpr int kSelectionCapacity = 1024;
+constexpr int kShaderPairs = 5;
+constexpr int kSkyFaces = 7;  // six pictures and one spare slot
+constexpr int kGroundFace = 3;  // the bottom picture doubles as the ground
+
+// The shader pairs by use.
+enum ShaderPairSlot : int {
+  SHADERS_SHADOW_DEPTH = 0,  // depth into the shadow map
+  SHADERS_LIT_SHADOWED = 1,  // lit, with the shadow map, bump and cube reflection
+  SHADERS_LIT = 2,           // lit without the shadow map
+  SHADERS_GROUND_REFLECTION = 3,
+  SHADERS_GROUND_SKY_BOX = 4,
+};
 
 // The hub's operations that the layers above implement. The defaults are what the hub does with
 // nobody above it: no joystick, no other robots, no sound, nothing to move or leave. The shell
@@ -61,6 +73,7 @@ class SceneServices {
 class SceneProxie {
  public:
   SceneProxie();
+  ~SceneProxie();
   SceneProxie(const SceneProxie&) = delete;
   SceneProxie& operator=(const SceneProxie&) = delete;
 
@@ -102,6 +115,26 @@ class SceneProxie {
   // A smoke trail at (x, y, z) under parent (or "objects"), white, 64 puffs drifting up; it
   // becomes current_object. Null when it could not be made (logged).
   Smoke* spawn_smoke(float x, float y, float z, SceneObject* parent, float size);
+
+  // Shared device resources (device_resources.cpp): textures, shader pairs, render targets and
+  // the sky box, made after the device exists and released before it goes. A file or shader
+  // that is missing leaves its field null; every user copes with that.
+  void create_device_resources();
+  void load_shaders();
+  // The reflection target (half the back buffer) and the 1024 x 1024 shadow map.
+  void create_render_targets();
+  void release_render_targets();
+  // Releases every resource above; every field becomes null, so a second call does nothing.
+  void release_device_resources();
+  // Darkens the pixels the planar shadows marked in the stencil buffer by half.
+  void draw_shadow_darkening();
+
+  // The sky box (sky_box.cpp): the six faces of graphics\<skybox>, the floor picture in the
+  // ground slot when they are not all there, and the sun's colour and direction from the sky
+  // box's light.cfg (the default sun without one). sun may be null.
+  void load_skybox();
+  void load_floor_texture();
+  void load_light_config(Light* sun);
 
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
@@ -159,10 +192,24 @@ class SceneProxie {
   const Matrix* camera_pitch_matrix = &identity;
   const Matrix* camera_heading_matrix = &identity;
   const Matrix* camera_billboard = &identity;
-  // Sprite and trail textures of the overlays; null until the device resources are made.
+  // Shared device resources; null until made (and when their file is missing).
+  DeviceTexture* white_texture = nullptr;
+  DeviceTexture* yellow_texture = nullptr;
+  DeviceTexture* bump_texture = nullptr;
+  DeviceTexture* reflection_cube = nullptr;
   DeviceTexture* sun_sprite = nullptr;
   DeviceTexture* light_sprite = nullptr;
-  DeviceTexture* yellow_texture = nullptr;
+  DeviceTexture* sky_faces[kSkyFaces] = {};
+  ShaderPair* shader_pairs[kShaderPairs] = {};
+  RenderToSurface* reflection_surface = nullptr;
+  DeviceTexture* reflection_texture = nullptr;
+  RenderToSurface* shadow_surface = nullptr;
+  DeviceTexture* shadow_texture = nullptr;
+  // The sun's view and orthographic projection, written by the shadow-map pass.
+  Matrix light_view = matrix_identity();
+  Matrix light_projection = matrix_identity();
+  // Diffuse and ambient white, the rest black.
+  DeviceMaterial white_material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {}, {}, 0.0f};
   // The sun's device light record; null when there is no world.
   DeviceLight* sun_light = nullptr;
 

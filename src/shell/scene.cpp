@@ -8,6 +8,7 @@
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
+#include "scene/land.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
 #include "scene/scene_proxie.h"
@@ -59,6 +60,7 @@ bool Scene::startup(Platform& platform) {
   g_joystick->init(false);
   load_settings();
   status("Loading Textures");
+  g_scene_proxie->create_device_resources();
   return true;
 }
 
@@ -67,6 +69,7 @@ void Scene::shutdown() {
   started_ = false;
   if (!save_settings()) report_failed_write_at_exit("qvn.ini");
   clear(true);
+  g_scene_proxie->release_device_resources();
   release_ui_sounds();
   g_sound->music().stop();
   g_sound->music().close();
@@ -98,57 +101,6 @@ void Scene::step() {
   ++steps_run;
 }
 
-void Scene::render() {
-  RenderDevice* device = g_d3d_app->device;
-  if (!device) return;
-  switch (device->state()) {
-    case DeviceState::lost:
-      if (platform_) platform_->sleep_ms(g_d3d_app->sleep_time);
-      return;
-    case DeviceState::needs_reset:
-      if (!g_d3d_app->reset_and_restore()) {
-        if (platform_) {
-          Event quit;
-          quit.kind = EventKind::quit;
-          platform_->post_event(quit);
-        }
-      }
-      return;
-    case DeviceState::ok:
-      break;
-  }
-  device->begin_scene();
-  if (g_d3d_app->start_screen) {
-    device->clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
-    g_d3d_app->set_default_states(true);
-  } else {
-    render_world(*device);
-  }
-  // The status overlay: each status text reaches the log once.
-  g_scene_proxie->take_status(nullptr, 0);
-  device->end_scene();
-  device->present();
-  ++frames_drawn;
-}
-
-// The frame without shaders and shadows: the shader passes, the sky and the ground join once
-// their shared device resources exist. Until the sky is drawn, the clear takes the colour of the
-// sky dome's top.
-void Scene::render_world(RenderDevice& device) {
-  constexpr uint32_t kSkyColour = 0xFF0080FFu;
-  device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, kSkyColour, 1.0f, 0);
-  g_d3d_app->set_default_states(true);
-  camera.set_projection(true);
-  g_d3d_app->shader_mode = SHADER_FIXED;
-  SceneProxie& shared = *g_scene_proxie;
-  // The world root holds the sun, which sets its light in the opaque pass.
-  shared.render_pass = 1;
-  world_root.render();
-  shared.render_pass = 2;
-  world_root.render();
-  shared.render_pass = 0;
-}
-
 void Scene::on_message(const Event& event) {
   // Window focus stands in for acquiring the controllers.
   if (event.kind == EventKind::activated) g_joystick->acquire(true);
@@ -165,21 +117,17 @@ bool Scene::on_resize() {
 }
 
 bool Scene::populate() {
-  // The ground joins here once it exists.
   SceneProxie& shared = *g_scene_proxie;
+  if (create_land(&world_root, &land) == RESULT_OK) land->create_buffers();
+  else g_d3d_app->log("scene: could not create the ground");
   if (create_light(&world_root, &sun) == RESULT_OK) {
     shared.sun_light = &sun->light;
     sun->light.type = LIGHT_DIRECTIONAL;
-    sun->set_rotation_ypr(-2.0f, 0.5f, 0.0f);
-    sun->set_range(shared.far_plane);
-    Vector3 direction = matrix_row(sun->world, 2);
-    shared.light_direction[0] = direction.x;
-    shared.light_direction[1] = direction.y;
-    shared.light_direction[2] = direction.z;
   } else {
     g_d3d_app->log("scene: could not create the sun");
   }
-  // The sky box's light file recolours and turns the sun here once it can be read.
+  // The sky box's light file colours and turns the sun (a white default sun without one).
+  shared.load_light_config(sun);
   if (!create_group_object(&world_root, &objects, "objects")) {
     g_d3d_app->log("scene: could not create the objects group");
     return false;
@@ -221,12 +169,11 @@ void Scene::shift_origin(float dx, float dy, float dz) {
   world_root.shift_origin(dx, dy, dz);
 }
 
-void Scene::invalidate_device_objects() {
-  // The shared render targets are released here once they exist.
-}
+void Scene::invalidate_device_objects() { g_scene_proxie->release_render_targets(); }
 
 void Scene::restore_device_objects() {
-  // The shared render targets, the GUI's scaling and the tutorial script's restart join here.
+  // The reflection target follows the new back-buffer size.
+  g_scene_proxie->create_render_targets();
 }
 
 void Scene::set_camera_mode(int mode) {

@@ -9,6 +9,7 @@
 #include <string>
 #include "scene/scene_object.h"
 
+class Land;
 class Light;
 class Robot;
 
@@ -36,8 +37,20 @@ class Scene {
   void tick();
   // One simulation step; tick runs it sim_rate times.
   void step();
-  // Draws one frame (or resets the device and draws nothing).
+  // Draws one frame (or resets the device and draws nothing) (frame_passes.cpp).
   void render();
+  // The sky box around the camera, or without a complete one the gradient dome with the sun's
+  // glare; normal false draws them mirrored for the reflection (the dome is then left out).
+  void draw_sky(bool normal);
+  void draw_simple_sky(bool normal);
+  // The depth of the objects seen from the sun into the shadow map, around where the camera
+  // looks at the ground (light_view and light_projection are written here).
+  void render_shadow_map();
+  // The world above the ground mirrored in it, into the reflection target.
+  void render_reflection();
+  // One frame without the GUI into a new texture of width x height in holder (the old one is
+  // released first). False, with the holder empty and a log line, when it could not be drawn.
+  bool render_to_surface(DeviceTexture*& holder, int width, int height);
 
   // The hotkeys (keyboard_commands.cpp).
   void on_key_down(int key);
@@ -100,7 +113,7 @@ class Scene {
   Camera camera;
   SceneObject world_root;
   Light* sun = nullptr;
-  SceneObject* land = nullptr;  // the ground; a Land once the ground exists
+  Land* land = nullptr;  // the ground
   SceneObject* objects = nullptr;
   Robot* selected_robot = nullptr;
   int robot_count = 0;
@@ -121,8 +134,17 @@ class Scene {
   bool settings_loaded = false;  // load_settings ran in this run
 
  private:
-  // Clear, camera, and the world root in its opaque and translucent passes.
+  // The world's frame: the shader passes, clear, camera, sky, ground, shadows and the world in
+  // its opaque and translucent passes.
   void render_world(RenderDevice& device);
+  void render_ground_and_shadows();
+  // A reset that failed ends the program; the world is saved first.
+  void on_reset_failed();
+  // The two phases of the sun's glare, each kept in 0..2 pi from frame to frame.
+  float glare_phase_[2] = {};
+  // Set while a picture is drawn: no present, no GUI.
+  bool drawing_picture_ = false;
+  void save_situation_picture(const char* path);
   void load_situation_object(const std::string& line, bool fixed);
   void load_situation_robot(const std::string& line);
   void load_situation_camera(const std::string& line);

@@ -87,6 +87,26 @@ bool is_free_mesh(const SceneObject* child) {
 
 }  // namespace
 
+// The view at half the back-buffer size beside the situation, as situations\<name>.jpg.
+void Scene::save_situation_picture(const char* path) {
+  D3DApp& app = *g_d3d_app;
+  if (!app.d3d || !app.device || app.start_screen) return;
+  std::string picture = path;
+  size_t dot = picture.rfind(".txt");
+  if (dot == std::string::npos || dot + 4 != picture.size()) return;
+  picture.replace(dot, 4, ".jpg");
+  DeviceTexture* texture = nullptr;
+  if (!render_to_surface(texture, app.back_buffer_width / 2, app.back_buffer_height / 2)) {
+    g_scene_proxie->set_status("Could not draw the picture of %.90s", path);
+    return;
+  }
+  if (!app.save_texture_jpeg(texture, picture.c_str())) {
+    app.log("Could not write %s", picture.c_str());
+    g_scene_proxie->set_status("Could not write %.100s", picture.c_str());
+  }
+  app.release_texture(texture);
+}
+
 bool Scene::save_situation(const char* path, const char* description, bool with_picture) {
   const float* o = g_scene_proxie->origin_offset;
   std::string out;
@@ -128,9 +148,9 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
     append(out, "\nRobot %d\nRobot File - %s\nProgram File - %s\n", i, robots[i]->file_name,
            robots[i]->program_name);
   bool written = write_data_file(path, out);
-  (void)with_picture;  // the picture needs the frame passes, which draw nothing yet
   // The writer has logged the failure; the user who asked for the save sees it too.
   if (!written) g_scene_proxie->set_status("Could not write %.100s", path);
+  if (with_picture) save_situation_picture(path);
   return written;
 }
 
