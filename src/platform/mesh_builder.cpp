@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kNoMaterial = std::numeric_limits<uint32_t>::max();
+static_assert(kMaxMeshVertices == 65535, "the refusal messages name the limit");
 
 using Matrix4 = float[4][4];
 
@@ -293,12 +294,17 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
     }
   }
 
+  // The material list is optional: without one the whole mesh takes one plain white material.
+  // A list that names no material leaves the faces without any.
   std::vector<uint32_t> face_material;
   size_t material_base = acc.materials.size();
   if (const XObject* list = find_x_child(mesh, "MeshMaterialList")) {
     if (!read_material_list(file, *list, polygon_count, acc, face_material, error)) {
       return false;
     }
+  } else {
+    acc.materials.push_back(MeshMaterial());
+    face_material.assign(polygon_count, 0);
   }
 
   // One vertex per distinct (position, normal): a position carrying several normals is split.
@@ -319,7 +325,7 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
     auto [slot, added] = by_key.try_emplace(key, static_cast<uint32_t>(acc.vertices.size()));
     if (added) {
       if (acc.vertices.size() - vertex_base >= kMaxMeshVertices) {
-        return c.fail("has more vertices than 16-bit indices can reach");
+        return c.fail("has more than 65535 vertices, more than 16-bit indices can reach");
       }
       MeshVertex vertex{};
       for (int j = 0; j < 3; ++j) vertex.position[j] = positions[size_t{p} * 3 + j];
@@ -421,7 +427,8 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
   bool unassigned = false;
   for (const Triangle& t : acc.triangles) unassigned |= t.material == kNoMaterial;
   if (unassigned && !out.materials.empty()) {
-    // Faces of a mesh without materials, merged with meshes that have some, get a plain one.
+    // Faces of a mesh whose list names no material, merged with meshes that have some, get a
+    // plain one.
     out.materials.push_back(MeshMaterial());
     for (Triangle& t : acc.triangles) {
       if (t.material == kNoMaterial) t.material = static_cast<uint32_t>(out.materials.size() - 1);
@@ -469,7 +476,7 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
     for (uint32_t v : tri.corner) {
       if (renumber[v] == kNoMaterial) {
         if (out.vertices.size() >= kMaxMeshVertices) {
-          error = "the model has more vertices than 16-bit indices can reach";
+          error = "the model has more than 65535 vertices, more than 16-bit indices can reach";
           out = MeshGeometry();
           return false;
         }

@@ -2,8 +2,9 @@
 // Turns the Mesh data objects of a model file into drawable triangles: polygons split into fans
 // (first, i, i + 1) keeping their winding, one vertex per distinct position and normal, normals
 // computed when the file has none, triangles sorted by material so that subset i uses material i,
-// 32-byte vertices and 16-bit indices. A whole file merges all its meshes, each moved by the
-// transforms of the frames around it.
+// a plain white material for a mesh without a material list, 32-byte vertices and 16-bit
+// indices (more than 65535 vertices are refused). A whole file merges all its meshes, each
+// moved by the transforms of the frames around it.
 
 #include "platform/xfile_reader.h"
 

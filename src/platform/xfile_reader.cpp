@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <system_error>
 
@@ -297,8 +298,8 @@ class Parser {
       if (t.kind == Tok::separator) continue;
       if (t.kind != Tok::name) return fail("expected a data object");
       XObject object;
-      if (!parse_object(std::move(t.text), object, 1)) return false;
-      if (is_known_x_template(object.type)) out.objects.push_back(std::move(object));
+      if (!parse_object(t.text, object, 1)) return false;
+      if (!object.type.empty()) out.objects.push_back(std::move(object));
     }
   }
 
@@ -322,11 +323,13 @@ class Parser {
     }
   }
 
-  // Called with the type name read; reads [name] [guid] { body }.
-  bool parse_object(std::string type, XObject& object, int depth) {
+  // Called with the type name read; reads [name] [guid] { body }. A known template is kept
+  // under its canonical spelling; anything else is read past and left with an empty type.
+  bool parse_object(const std::string& type, XObject& object, int depth) {
     if (depth > kMaxXNesting) return fail("nesting too deep");
     if (++objects_ > kMaxXObjects) return fail("too many data objects");
-    object.type = std::move(type);
+    const char* known = known_x_template(type);
+    if (known) object.type = known;
     Token t;
     if (!lex_.next(t)) return false;
     if (t.kind == Tok::name) {
@@ -335,7 +338,7 @@ class Parser {
     }
     if (t.kind == Tok::guid && !lex_.next(t)) return false;
     if (t.kind != Tok::obrace) return fail("expected '{' after a data object's type");
-    bool keep = is_known_x_template(object.type);
+    bool keep = known != nullptr;
     for (;;) {
       if (!lex_.next(t)) return false;
       switch (t.kind) {
@@ -363,8 +366,8 @@ class Parser {
           if (!lex_.peek(after)) return false;
           if (after->kind == Tok::name || after->kind == Tok::guid || after->kind == Tok::obrace) {
             XObject child;
-            if (!parse_object(std::move(t.text), child, depth + 1)) return false;
-            if (keep && is_known_x_template(child.type)) object.children.push_back(std::move(child));
+            if (!parse_object(t.text, child, depth + 1)) return false;
+            if (keep && !child.type.empty()) object.children.push_back(std::move(child));
           } else if (keep) {
             add_string(object, std::move(t.text));  // a bare word as a value
           }
@@ -430,11 +433,11 @@ const XObject* find_in(const std::vector<XObject>& list, const std::string& name
 
 }  // namespace
 
-bool is_known_x_template(const std::string& type) {
+const char* known_x_template(const std::string& type) {
   for (const char* known : kKnownTemplates) {
-    if (type == known) return true;
+    if (strcasecmp(type.c_str(), known) == 0) return known;
   }
-  return false;
+  return nullptr;
 }
 
 bool parse_xfile(const uint8_t* data, size_t size, XFile& out, std::string& error) {

@@ -22,7 +22,7 @@ struct XValue {
 };
 
 struct XObject {
-  std::string type;           // template name ("Frame", "Mesh", ...); empty for a reference
+  std::string type;           // canonical template name ("Mesh", ...); empty for a reference
   std::string name;           // own name; for a reference, the name referred to (may be empty)
   bool is_reference = false;  // a { Name } placeholder for an object defined elsewhere
   std::vector<XValue> values;       // the data members, flattened, in file order
@@ -35,7 +35,10 @@ struct XFile {
 };
 
 // The templates whose data objects are kept; everything else is skipped with its children.
-bool is_known_x_template(const std::string& type);
+// Exporters differ in the case of template names ("TextureFileName"), so a name is matched
+// whatever its case; the result is the canonical spelling, which the tree then carries, or
+// null for a template the program does not use.
+const char* known_x_template(const std::string& type);
 
 constexpr int kMaxXNesting = 64;                   // deeper nesting is refused
 constexpr size_t kMaxXFileBytes = 32u * 1024 * 1024;  // larger files are refused unread

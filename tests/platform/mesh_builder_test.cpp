@@ -204,14 +204,76 @@ TEST(MeshBuilder, TwoLooseMeshesMergeTheirMaterials) {
   EXPECT_EQ(g.vertices[0].position[0], 1.0f);
 }
 
-TEST(MeshBuilder, MeshWithoutMaterialsHasNoSubsets) {
-  XFile file = parse("xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }\n");
+TEST(MeshBuilder, MeshWithAnEmptyMaterialListHasNoSubsets) {
+  XFile file = parse("xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;;\n"
+                     " MeshMaterialList { 0; 0;; } }\n");
   MeshGeometry g;
   std::string error;
   ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
   EXPECT_EQ(g.face_count(), 1u);
   EXPECT_TRUE(g.materials.empty());
   EXPECT_TRUE(g.subsets.empty());
+}
+
+void expect_plain_white(const MeshMaterial& m) {
+  for (float c : m.diffuse) EXPECT_EQ(c, 1.0f);
+  for (float c : m.specular) EXPECT_EQ(c, 0.0f);
+  for (float c : m.emissive) EXPECT_EQ(c, 0.0f);
+  EXPECT_EQ(m.power, 0.0f);
+  EXPECT_TRUE(m.texture_file.empty());
+}
+
+TEST(MeshBuilder, MeshWithoutAMaterialListGetsOnePlainWhiteSubset) {
+  XFile file = read_fixture("cube_no_material_list.x");
+  MeshGeometry g;
+  std::string error;
+  ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
+  ASSERT_EQ(g.materials.size(), 1u);
+  expect_plain_white(g.materials[0]);
+  ASSERT_EQ(g.subsets.size(), 1u);
+  EXPECT_EQ(g.subsets[0].face_start, 0u);
+  EXPECT_EQ(g.subsets[0].face_count, 12u);
+  EXPECT_EQ(g.subsets[0].vertex_count, 24u);
+  EXPECT_EQ(g.face_materials, std::vector<uint32_t>(12, 0));
+  // Built alone, as a frame tree hands each mesh over, it is the same.
+  ASSERT_TRUE(build_mesh(file, file.objects[0], g, error)) << error;
+  ASSERT_EQ(g.subsets.size(), 1u);
+  EXPECT_EQ(g.subsets[0].face_count, 12u);
+  // Merged into a file with coloured meshes, it keeps its own white material after theirs.
+  XFile mixed = read_fixture("two_loose_meshes.x");
+  mixed.objects.push_back(file.objects[0]);
+  ASSERT_TRUE(build_file_mesh(mixed, g, error)) << error;
+  ASSERT_EQ(g.materials.size(), 3u);
+  expect_plain_white(g.materials[2]);
+  EXPECT_EQ(g.subsets[2].face_count, 12u);
+}
+
+TEST(MeshBuilder, FrameTreeOfMeshesWithoutMaterialListsMergesWithAMaterialEach) {
+  XFile file = read_fixture("frames_no_material_list.x");
+  MeshGeometry g;
+  std::string error;
+  ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
+  EXPECT_EQ(g.face_count(), 4u);
+  ASSERT_EQ(g.subsets.size(), 2u);
+  EXPECT_EQ(g.subsets[0].face_count, 2u);
+  EXPECT_EQ(g.subsets[1].face_count, 2u);
+}
+
+TEST(MeshBuilder, TextureNameWrittenInAnotherCaseIsTheTexture) {
+  XFile file = read_fixture("texture_file_name.x");
+  MeshGeometry g;
+  std::string error;
+  ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
+  ASSERT_EQ(g.materials.size(), 1u);
+  EXPECT_EQ(g.materials[0].texture_file, "wood.bmp");
+  EXPECT_FLOAT_EQ(g.materials[0].power, 8.0f);
+  // The texture coordinates, spelt in yet another case, reach the vertices.
+  ASSERT_EQ(g.vertices.size(), 4u);
+  bool far_corner = false;
+  for (const MeshVertex& v : g.vertices) {
+    far_corner |= v.position[0] == 1.0f && v.position[2] == 0.0f && v.uv[0] == 1.0f && v.uv[1] == 1.0f;
+  }
+  EXPECT_TRUE(far_corner);
 }
 
 const char* kMaterial = "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }";

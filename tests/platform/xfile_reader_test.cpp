@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ TEST(XFileReader, ReadsFramesNestedInFrames) {
 
 TEST(XFileReader, BinaryFormGivesTheSameTreeAsTextForm) {
   for (const char* name : {"cube_face_normals.x", "quad_pentagon.x", "two_materials.x",
-                           "body_arm.x", "two_loose_meshes.x"}) {
+                           "body_arm.x", "two_loose_meshes.x", "texture_file_name.x",
+                           "frames_no_material_list.x"}) {
     XFile text = read_fixture(name);
     for (int float_bytes : {4, 8}) {
       std::vector<uint8_t> bytes = write_binary_xfile(text, float_bytes);
@@ -148,6 +150,62 @@ TEST(XFileReader, SkipsTemplatesWithRestrictions) {
   ASSERT_TRUE(parse_text(text, file, error)) << error;
   ASSERT_EQ(file.objects.size(), 1u);
   EXPECT_EQ(file.objects[0].name, "Root");
+}
+
+void upper_case_types(std::vector<XObject>& objects) {
+  for (XObject& o : objects) {
+    for (char& c : o.type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    upper_case_types(o.children);
+  }
+}
+
+TEST(XFileReader, KnownTemplatesAreMatchedWhateverTheirCase) {
+  struct Case {
+    const char* written;
+    const char* kept;  // null: skipped as unknown
+  };
+  const Case cases[] = {
+      {"TextureFileName", "TextureFilename"}, {"texturefilename", "TextureFilename"},
+      {"MESH", "Mesh"},                       {"frametransformmatrix", "FrameTransformMatrix"},
+      {"meshMaterialList", "MeshMaterialList"}, {"Frame", "Frame"},
+      {"TextureFile", nullptr},               {"Meshes", nullptr},
+  };
+  for (const Case& c : cases) {
+    XFile file;
+    std::string error;
+    std::string text = std::string("xof 0303txt 0032\nFrame Root { ") + c.written + " Inner { 1; } }\n";
+    ASSERT_TRUE(parse_text(text, file, error)) << c.written << ": " << error;
+    ASSERT_EQ(file.objects.size(), 1u) << c.written;
+    const std::vector<XObject>& children = file.objects[0].children;
+    if (!c.kept) {
+      EXPECT_TRUE(children.empty()) << c.written;
+      continue;
+    }
+    ASSERT_EQ(children.size(), 1u) << c.written;
+    EXPECT_EQ(children[0].type, c.kept) << c.written;
+    EXPECT_EQ(children[0].name, "Inner") << c.written;
+    EXPECT_EQ(children[0].values.size(), 1u) << c.written;
+  }
+  // An exporter's spelling throughout a file: the texture name is found under its usual type.
+  XFile file = read_fixture("texture_file_name.x");
+  ASSERT_EQ(file.objects.size(), 1u);
+  const XObject* list = find_x_child(file.objects[0], "MeshMaterialList");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->children.size(), 1u);
+  EXPECT_EQ(list->children[0].type, "Material");
+  const XObject* texture = find_x_child(list->children[0], "TextureFilename");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->strings.at(0), "wood.bmp");
+  EXPECT_NE(find_x_child(file.objects[0], "MeshTextureCoords"), nullptr);
+  // The binary form names its templates the same way.
+  XFile shouted = file;
+  upper_case_types(shouted.objects);
+  std::vector<uint8_t> bytes = write_binary_xfile(shouted);
+  XFile binary;
+  std::string error;
+  ASSERT_TRUE(parse_xfile(bytes.data(), bytes.size(), binary, error)) << error;
+  ASSERT_EQ(binary.objects.size(), 1u);
+  expect_same_tree(file.objects[0], binary.objects[0], "Square");
 }
 
 TEST(XFileReader, NamesMayStartWithADigit) {

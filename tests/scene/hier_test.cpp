@@ -11,7 +11,26 @@
 
 namespace {
 
-using HierLoad = ModelFixture;
+class HierLoad : public ModelFixture {
+ protected:
+  // A Hier under root loaded from the fixture installed as the data name parts\<model>.
+  Hier* load_under(SceneObject& root, const char* fixture, const std::string& model) {
+    install(fixture, "parts/" + model);
+    Hier* hier = nullptr;
+    EXPECT_EQ(create_hier(&root, &hier), RESULT_OK);
+    if (hier && !hier->load_file(("parts\\" + model).c_str())) ADD_FAILURE() << model;
+    root.compute_radius();
+    return hier;
+  }
+  // What a ray straight down from origin hits first.
+  SceneObject* pick_down(SceneObject& root, const Vector3& origin) {
+    proxie->pick_distance = 1e6f;
+    SceneObject* result = nullptr;
+    float distance = 0;
+    root.ray_pick({0, -1, 0}, origin, result, distance);
+    return result;
+  }
+};
 
 void expect_body_arm_tree(Hier& hier) {
   EXPECT_EQ(hier.type_code, OBJ_HIER);
@@ -93,6 +112,31 @@ TEST_F(HierLoad, SecondMeshOfAFrameIsKeptBesideTheFirst) {
   EXPECT_FLOAT_EQ(second->materials[0].diffuse.g, 0.0f);
 }
 
+TEST_F(HierLoad, FrameTreeOfMeshesWithoutMaterialListsHasItsMeshes) {
+  SceneObject root;
+  Hier* hier = load_under(root, "frames_no_material_list.x", "stand.x");
+  ASSERT_NE(hier, nullptr);
+  ASSERT_EQ(hier->child_count, 1);
+  auto* plate = static_cast<Mesh*>(hier->children[0]);
+  EXPECT_STREQ(plate->name, "plate");
+  ASSERT_EQ(plate->child_count, 1);
+  auto* cap = static_cast<Mesh*>(plate->children[0]);
+  EXPECT_STREQ(cap->name, "cap");
+  for (Mesh* mesh : {plate, cap}) {
+    ASSERT_NE(mesh->mesh_data, nullptr) << mesh->name;
+    ASSERT_EQ(mesh->material_count, 1u) << mesh->name;
+    EXPECT_FLOAT_EQ(mesh->materials[0].diffuse.b, 1.0f) << mesh->name;
+    EXPECT_EQ(mesh->mesh_data->face_count(), 2u) << mesh->name;
+  }
+  EXPECT_TRUE(hier->bounds_min == (Vector3{-1, 1, -1}));
+  EXPECT_TRUE(hier->bounds_max == (Vector3{4.5f, 1, 1}));
+  // Both meshes are picked where they stand.
+  EXPECT_EQ(pick_down(root, {0.5f, 10, 0.5f}), plate);
+  EXPECT_FLOAT_EQ(proxie->pick_distance, 9.0f);
+  EXPECT_EQ(pick_down(root, {4.2f, 10, 0.1f}), cap);
+  EXPECT_FLOAT_EQ(proxie->pick_distance, 9.0f);
+}
+
 TEST_F(HierLoad, BrokenMeshInTheTreeStaysAnEmptyChild) {
   data.write("parts/half.x",
              "xof 0303txt 0032\n"
@@ -124,16 +168,9 @@ TEST_F(HierLoad, MissingOrBrokenFilesAreFalse) {
 }
 
 TEST_F(HierLoad, RayPickReachesTheChildMeshes) {
-  install("body_arm.x", "parts/robot_arm.x");
   SceneObject root;
-  Hier* hier = nullptr;
-  ASSERT_EQ(create_hier(&root, &hier), RESULT_OK);
-  ASSERT_TRUE(hier->load_file("parts\\robot_arm.x"));
-  root.compute_radius();
-  proxie->pick_distance = 1e6f;
-  SceneObject* result = nullptr;
-  float distance = 0;
-  root.ray_pick({0, -1, 0}, {3, 10, 0.1f}, result, distance);
+  Hier* hier = load_under(root, "body_arm.x", "robot_arm.x");
+  SceneObject* result = pick_down(root, {3, 10, 0.1f});
   ASSERT_NE(result, nullptr);
   EXPECT_STREQ(result->name, "claw");
   EXPECT_FLOAT_EQ(proxie->pick_distance, 7.75f);

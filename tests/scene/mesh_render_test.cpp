@@ -51,11 +51,15 @@ struct MeshRender : ::testing::Test {
     app->set_default_states(true);
     app->device->set_render_state(RS_FOGENABLE, 0);
 
-    std::ifstream in(std::string(QV_FIXTURES) + "/x/cube_face_normals.x", std::ios::binary);
-    ASSERT_TRUE(in);
+    install("cube_face_normals.x", "parts/cube.x");
+    install("cube_no_material_list.x", "parts/plain.x");
+  }
+  void install(const char* fixture, const char* relative) {
+    std::ifstream in(std::string(QV_FIXTURES) + "/x/" + fixture, std::ios::binary);
+    ASSERT_TRUE(in) << fixture;
     std::stringstream bytes;
     bytes << in.rdbuf();
-    data.write("parts/cube.x", bytes.str());
+    data.write(relative, bytes.str());
   }
   void TearDown() override {
     g_scene_proxie = nullptr;
@@ -69,9 +73,9 @@ struct MeshRender : ::testing::Test {
     return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
   }
 
-  // The red 2 × 2 × 2 cube 10 ahead of the camera, lit from behind the camera, drawn in one pass
-  // with its only material's alpha set to the given value.
-  void draw_cube(float alpha, int render_pass) {
+  // The red 2 × 2 × 2 cube (or another model of that size) 10 ahead of the camera, lit from
+  // behind the camera, drawn in one pass with its only material's alpha set to the given value.
+  void draw_cube(float alpha, int render_pass, const char* model = "Parts\\Cube.x") {
     RenderDevice* d = app->device;
     SceneObject root;
     Camera camera;
@@ -83,7 +87,7 @@ struct MeshRender : ::testing::Test {
     sun->light.type = LIGHT_DIRECTIONAL;  // unrotated: the light travels along +z
     Mesh* cube = nullptr;
     ASSERT_EQ(create_mesh(&root, &cube), RESULT_OK);
-    ASSERT_TRUE(cube->load_file("Parts\\Cube.x")) << app->log_buffer();
+    ASSERT_TRUE(cube->load_file(model)) << app->log_buffer();
     ASSERT_EQ(cube->material_count, 1u);
     cube->materials[0].diffuse.a = alpha;
     cube->materials[0].specular = {};  // no white highlight over the face's own colour
@@ -125,6 +129,15 @@ TEST_F(MeshRender, LitBoxColoursItsOwnPixelsOnly) {
   EXPECT_LT(centre.b, 10);
   Rgb inside = at(26, 37);
   EXPECT_GT(inside.r, 100);
+  EXPECT_EQ(lit_outside_cube(), 0);
+}
+
+TEST_F(MeshRender, ModelWithoutAMaterialListDrawsPlainWhite) {
+  draw_cube(1.0f, 0, "parts\\plain.x");
+  Rgb centre = at(32, 32);
+  EXPECT_GT(centre.r, 100);
+  EXPECT_EQ(centre.g, centre.r);
+  EXPECT_EQ(centre.b, centre.r);
   EXPECT_EQ(lit_outside_cube(), 0);
 }
 

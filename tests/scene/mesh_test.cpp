@@ -75,6 +75,15 @@ TEST_F(MeshTextures, PathWithoutAFolderLooksForTexturesInTheCurrentOne) {
   EXPECT_STREQ(app->texture_names[slot_of(mesh.textures[0])], ".\\wood.bmp");
 }
 
+TEST_F(MeshTextures, TextureNameInAnotherCaseStillGivesTheTexture) {
+  install("texture_file_name.x", "parts/square.x");
+  Mesh mesh;
+  ASSERT_TRUE(mesh.load_file("parts\\square.x"));
+  ASSERT_EQ(mesh.material_count, 1u);
+  ASSERT_NE(mesh.textures[0], nullptr);
+  EXPECT_STREQ(app->texture_names[slot_of(mesh.textures[0])], "parts\\wood.bmp");
+}
+
 TEST_F(MeshTextures, MeshesShareTexturesAndGiveThemBack) {
   Mesh a, b;
   ASSERT_TRUE(a.load_file("parts\\strip.x"));
@@ -201,7 +210,8 @@ TEST_F(MeshLoad, BrokenFilesFailCleanlyWithALogLineNamingTheFile) {
       {"counts that do not match", "xof 0303txt 0032\nMesh { 4; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }"},
       {"huge count", "xof 0303txt 0032\nMesh { 4294967295; 0;0;0;; 1; 3;0,0,0;; }"},
       {"deep nesting", deep},
-      {"no materials", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }"},
+      {"no materials",
+       "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 0; 0;; } }"},
       {"no mesh", "xof 0303txt 0032\nFrame Empty { }"},
       {"binary huge list", std::string("xof 0303bin 0032\x01\x00\x04\x00\x00\x00Mesh\x0a\x00\x06\x00\xff\xff\xff\xff", 34)},
   };
@@ -219,6 +229,55 @@ TEST_F(MeshLoad, BrokenFilesFailCleanlyWithALogLineNamingTheFile) {
     std::string logged(app->log_buffer() + before, app->log_length() - before);
     EXPECT_NE(logged.find(name), std::string::npos) << c.what << ": " << logged;
   }
+}
+
+TEST_F(MeshLoad, ModelWithoutAMaterialListLoadsWithOnePlainWhiteMaterial) {
+  install("cube_no_material_list.x", "parts/plain.x");
+  Mesh mesh;
+  ASSERT_TRUE(mesh.load_file("parts\\plain.x")) << log_text();
+  ASSERT_EQ(mesh.material_count, 1u);
+  const DeviceMaterial& m = mesh.materials[0];
+  EXPECT_FLOAT_EQ(m.diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(m.diffuse.g, 1.0f);
+  EXPECT_FLOAT_EQ(m.diffuse.b, 1.0f);
+  EXPECT_FLOAT_EQ(m.diffuse.a, 1.0f);
+  EXPECT_FLOAT_EQ(m.ambient.g, 1.0f);
+  EXPECT_FLOAT_EQ(m.specular.r, 0.0f);
+  EXPECT_EQ(mesh.textures[0], nullptr);
+  EXPECT_EQ(mesh.mesh_data->subsets[0].face_count, 12u);
+  EXPECT_TRUE(mesh.own_max == (Vector3{1, 1, 1}));
+}
+
+// A strip of triangles (i, i + 1, i + 2) over the given number of distinct positions, with one
+// material, written out as text.
+std::string strip_model(uint32_t positions) {
+  std::string text = "xof 0303txt 0032\nMesh Strip {\n" + std::to_string(positions) + ";\n";
+  for (uint32_t i = 0; i < positions; ++i) {
+    text += std::to_string(i) + ";" + std::to_string(i % 2) + ";0;" + (i + 1 < positions ? "," : ";") + "\n";
+  }
+  text += std::to_string(positions - 2) + ";\n";
+  for (uint32_t f = 0; f + 2 < positions; ++f) {
+    text += "3;" + std::to_string(f) + "," + std::to_string(f + 1) + "," + std::to_string(f + 2) +
+            (f + 3 < positions ? ";," : ";;") + "\n";
+  }
+  return text + "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }\n";
+}
+
+TEST_F(MeshLoad, MoreVerticesThanSixteenBitIndicesReachAreRefusedWithALogLine) {
+  data.write("parts/big.x", strip_model(65536));
+  data.write("parts/full.x", strip_model(65535));
+  Mesh mesh;
+  int before = app->log_length();
+  EXPECT_FALSE(mesh.load_file("parts\\big.x"));
+  EXPECT_EQ(mesh.mesh_data, nullptr);
+  EXPECT_EQ(mesh.material_count, 0u);
+  std::string logged(app->log_buffer() + before, app->log_length() - before);
+  EXPECT_NE(logged.find("parts\\big.x"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("more than 65535 vertices"), std::string::npos) << logged;
+  // One vertex fewer fits, and the last index is the last vertex, not a wrapped one.
+  ASSERT_TRUE(mesh.load_file("parts\\full.x")) << log_text();
+  EXPECT_EQ(mesh.mesh_data->vertices.size(), 65535u);
+  EXPECT_FLOAT_EQ(mesh.own_max.x, 65534.0f);
 }
 
 TEST_F(MeshLoad, MaterialKindComesFromTheFirstWordInTheName) {
@@ -333,6 +392,17 @@ TEST_F(MeshQueries, RayHitsTheFrontOfTheNearestTriangle) {
   // A disabled mesh is not hit.
   box->enabled = false;
   EXPECT_EQ(pick(root, {0.2f, 5, 0.3f}, {0, -1, 0}), nullptr);
+}
+
+TEST_F(MeshQueries, ModelWithoutAMaterialListIsPicked) {
+  install("cube_no_material_list.x", "parts/plain.x");
+  Mesh* plain = add("parts\\plain.x", &root);
+  root.compute_radius();
+  EXPECT_EQ(pick(root, {0.2f, 5, 0.3f}, {0, -1, 0}), plain);
+  EXPECT_FLOAT_EQ(proxie->pick_distance, 4.0f);
+  SceneObject* result = nullptr;
+  EXPECT_TRUE(root.hit_point(0.5f, 0.5f, 0.5f, result));
+  EXPECT_EQ(result, plain);
 }
 
 TEST_F(MeshQueries, StripIsHitFromAboveOnly) {
