@@ -4,7 +4,7 @@
 
 #include "render/d3d_app.h"
 #include "scene/shader_sources.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "render/d3d_app.h"
 #include "scene/object_factories.h"
 #include "scene/shared_state.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstdlib>

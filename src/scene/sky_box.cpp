@@ -6,7 +6,7 @@
 #include "platform/text_file_lines.h"
 #include "render/d3d_app.h"
 #include "scene/light.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdio>
 #include <cstring>

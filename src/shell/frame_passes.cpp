@@ -8,7 +8,7 @@
 #include "scene/land.h"
 #include "scene/light.h"
 #include "scene/view_matrices.h"
-#include "shell/scene_proxie.h"
+#include "scene/scene_proxie.h"
 
 #include <algorithm>
 #include <cmath>
