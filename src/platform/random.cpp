@@ -10,3 +10,5 @@ int qv_rand() {
 }
 
 uint32_t qv_rand_state() { return g_rand_state; }
+
+void qv_set_rand_state(uint32_t state) { g_rand_state = state; }

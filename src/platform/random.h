@@ -10,3 +10,5 @@ constexpr int kRandMax = 32767;
 int qv_rand();
 // The current state, for tests that predict the next numbers.
 uint32_t qv_rand_state();
+// Puts the sequence back to a state read before, for tests that replay a run.
+void qv_set_rand_state(uint32_t state);

@@ -9,6 +9,7 @@
 #include "scene/frustum.h"
 #include "scene/object_factories.h"
 #include "scene/plane_matrices.h"
+#include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
 #include "scene/shared_state.h"
 #include "scene/scene_proxie.h"
@@ -391,6 +392,8 @@ bool Mesh::finish_load(const char* texture_folder) {
   }
   own_min = lo;
   own_max = hi;
+  triangle_min = lo;
+  triangle_max = hi;
   bounds_min = lo;
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
@@ -456,34 +459,45 @@ bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject
     Vector3 v = world_position() - origin;
     // A line that misses the bounding sphere reaches neither the mesh nor its children.
     if (vec3_length(vec3_cross(v, direction)) > radius) return false;
-    SceneProxie& shared = scene_shared_state();
     // The ray goes into the model's own space once, instead of every corner into the world:
     // the distance along the ray is the same in both (the direction keeps its length ratio),
     // and a mirroring transform turns the triangles' fronts round.
     const Matrix& inverse = inverse_world_matrix();
     Vector3 model_origin = vec3_transform_coord(origin, inverse);
     Vector3 model_direction = vec3_transform_normal(direction, inverse);
-    bool mirrored = matrix_determinant(world) < 0.0f;
-    for (size_t f = 0; f < mesh_data->face_count(); ++f) {
-      const uint16_t* index = &mesh_data->indices[f * 3];
-      const float* pa = mesh_data->vertices[index[0]].position;
-      const float* pb = mesh_data->vertices[index[1]].position;
-      const float* pc = mesh_data->vertices[index[2]].position;
-      Vector3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
-      if (mirrored) std::swap(b, c);
-      float t;
-      if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
-      float d = -t;
-      if (0 < d && d < shared.pick_distance) {
-        shared.pick_distance = d;
-        Vector3 wa, wb, wc;
-        world_triangle(f, wa, wb, wc);
-        set_hit_normal(wa, wb, wc);
-        result = this;
-      }
+    // Every triangle lies in the own box: one that the ray meets only behind its origin or
+    // beyond the nearest hit so far cannot hold a nearer one.
+    if (exhaustive_ray_queries() ||
+        ray_box_may_hold_nearer_hit(model_origin, model_direction, triangle_min, triangle_max,
+                                    scene_shared_state().pick_distance)) {
+      pick_triangles(model_origin, model_direction, result);
     }
   }
   return SceneObject::ray_pick(direction, origin, result, distance);
+}
+
+void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_direction,
+                          SceneObject*& result) {
+  SceneProxie& shared = scene_shared_state();
+  bool mirrored = matrix_determinant(world) < 0.0f;
+  for (size_t f = 0; f < mesh_data->face_count(); ++f) {
+    const uint16_t* index = &mesh_data->indices[f * 3];
+    const float* pa = mesh_data->vertices[index[0]].position;
+    const float* pb = mesh_data->vertices[index[1]].position;
+    const float* pc = mesh_data->vertices[index[2]].position;
+    Vector3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
+    if (mirrored) std::swap(b, c);
+    float t;
+    if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
+    float d = -t;
+    if (0 < d && d < shared.pick_distance) {
+      shared.pick_distance = d;
+      Vector3 wa, wb, wc;
+      world_triangle(f, wa, wb, wc);
+      set_hit_normal(wa, wb, wc);
+      result = this;
+    }
+  }
 }
 
 void Mesh::probe_height(float x, float z, float& height, SceneObject*& result) {

@@ -66,6 +66,11 @@ class Mesh : public SceneObject {
   void release_model();
 
  private:
+  // The box of the model's vertices, kept apart from own_min and own_max (which others may
+  // change): the ray pre-test relies on it holding every triangle.
+  Vector3 triangle_min;
+  Vector3 triangle_max;
+
   bool finish_load(const char* texture_folder);
   void make_device_buffers();
   void render_fixed();
@@ -77,6 +82,9 @@ class Mesh : public SceneObject {
   // Binds the model's buffers (when it has them) before its subsets are drawn.
   void bind_geometry(RenderDevice& device);
   void draw_subset(RenderDevice& device, uint32_t subset);
+  // Takes every nearer hit among the triangles, the ray given in model space.
+  void pick_triangles(const Vector3& model_origin, const Vector3& model_direction,
+                      SceneObject*& result);
   // The triangle's world corners.
   void world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const;
 };

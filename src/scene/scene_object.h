@@ -25,6 +25,8 @@ enum ObjectType : int32_t {
 constexpr int kChildBlock = 256;       // the child list grows by this many slots
 constexpr int kObjectNameChars = 128;  // name buffer, terminator included
 constexpr float kDefaultViewLimit = 1000000.0f;
+// A node with this many children or more visits them nearest first in ray queries.
+constexpr int kNearestFirstChildren = 8;
 
 class SceneObject;
 // Receives each leaf of a rectangle selection.
@@ -158,6 +160,9 @@ class SceneObject {
   bool moving = false;
 
  protected:
+  // The ray query over the children, nearest first, with the outcome of the tree order.
+  bool pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
+                                   SceneObject*& result, float& distance);
   // The distance visibility test shared by render and update_visibility; false when disabled.
   bool test_distance_visibility();
   // Takes child out of the tree as deferred removal does: detach, release, delete if owned.

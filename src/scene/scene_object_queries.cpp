@@ -3,11 +3,14 @@
 
 #include "scene/scene_object.h"
 
+#include "scene/ray_bounds.h"
 #include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 static Vector3 scaled_by(const Vector3& v, const Vector3& g) { return {v.x * g.x, v.y * g.y, v.z * g.z}; }
 
@@ -95,17 +98,69 @@ bool SceneObject::hit_object(SceneObject* other, SceneObject*& result) {
 // Nearest-hit protocol: the caller sets pick_distance to the greatest distance it accepts and
 // result to null, calls ray_pick on a subtree with a unit direction, and reads result and
 // pick_distance. Every object that can be hit takes a hit at 0 < d < pick_distance by setting
-// pick_distance to d and result to itself, so the nearest hit wins whatever the visiting order.
-// The return value and distance are not part of the protocol.
+// pick_distance to d and result to itself, so the nearest hit wins whatever the visiting order;
+// of equally near hits the first in tree order wins. The return value and distance are not part
+// of the protocol.
 bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
                            float& distance) {
   if (!enabled || !pickable || child_count == 0) return false;
   // Against the whole line through the bounding sphere, behind the origin too.
   Vector3 v = world_position() - origin;
   if (vec3_length(vec3_cross(v, direction)) > radius) return false;
+  if (child_count >= kNearestFirstChildren && !exhaustive_ray_queries())
+    return pick_children_nearest_first(direction, origin, result, distance);
   for (int i = 0; i < child_count; ++i)
     if (children[i]->ray_pick(direction, origin, result, distance)) return true;
   return false;
+}
+
+namespace {
+
+struct ChildByDistance {
+  float near;  // roughly where along the ray the child's sphere begins; only orders the visit
+  int index;
+};
+
+// One list for every node on the way down: each visit appends its children and cuts the list
+// back when done, so the queries allocate nothing once the list has grown.
+std::vector<ChildByDistance>& children_by_distance() {
+  static std::vector<ChildByDistance> list;
+  return list;
+}
+
+}  // namespace
+
+// The children in the order of their distance along the ray, so that a near hit is found early
+// and the pre-tests of the farther ones skip their triangles. The outcome stays that of the
+// tree order: a child visited before an earlier sibling that already holds the nearest hit may
+// take an equally near hit (it would have come first), and that is the only change to the rule.
+bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
+                                              SceneObject*& result, float& distance) {
+  std::vector<ChildByDistance>& list = children_by_distance();
+  const size_t start = list.size();
+  for (int i = 0; i < child_count; ++i) {
+    SceneObject* child = children[i];
+    float near = vec3_dot(child->world_position() - origin, direction) - child->radius;
+    list.push_back({std::isnan(near) ? INFINITY : near, i});  // NaN would break the sort
+  }
+  std::sort(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(),
+            [](const ChildByDistance& a, const ChildByDistance& b) {
+              return a.near < b.near || (a.near == b.near && a.index < b.index);
+            });
+  SceneProxie& shared = scene_shared_state();
+  int holder = -1;  // the child holding the nearest hit; -1 for one found before this node
+  bool stopped = false;
+  for (size_t k = start; k < list.size() && !stopped; ++k) {
+    int i = list[k].index;
+    float nearest = shared.pick_distance;
+    float limit = holder > i ? std::nextafter(nearest, INFINITY) : nearest;
+    shared.pick_distance = limit;
+    stopped = children[i]->ray_pick(direction, origin, result, distance);
+    if (shared.pick_distance < limit) holder = i;
+    else shared.pick_distance = nearest;
+  }
+  list.resize(start);
+  return stopped;
 }
 
 void SceneObject::probe_height(float x, float z, float& height, SceneObject*& result) {

@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "render/d3d_app.h"
 #include "scene/object_factories.h"
+#include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
 #include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
@@ -174,8 +175,18 @@ bool Smoke::ray_pick(const Vector3& direction, const Vector3& origin, SceneObjec
     Vector3 v = world_position() - origin;
     if (vec3_length(vec3_cross(v, direction)) > radius) return false;
     SceneProxie& shared = scene_shared_state();
+    const Matrix& billboard = *shared.camera_billboard;
+    // A puff's corners lie within this many half sizes of its centre.
+    float reach = vec3_length(matrix_row(billboard, 0)) + vec3_length(matrix_row(billboard, 1));
+    bool exhaustive = exhaustive_ray_queries();
     int n = std::min(count, kSmokePuffs);
     for (int i = 0; i < n; ++i) {
+      Vector3 centre = world_position() + puffs[i].offset;
+      if (!exhaustive && !ray_sphere_may_hold_nearer_hit(origin, direction, centre,
+                                                         std::fabs(puffs[i].half_size) * reach,
+                                                         shared.pick_distance)) {
+        continue;
+      }
       Vector3 c[4];
       puff_corners(i, c);
       const Vector3* triangles[2][3] = {{&c[0], &c[1], &c[2]}, {&c[3], &c[2], &c[1]}};

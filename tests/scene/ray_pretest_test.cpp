@@ -1,0 +1,154 @@
+// The ray queries' pre-tests and their nearest-first visit: they skip boxes and spheres that
+// cannot hold a nearer hit, and a crowd of meshes answers every ray exactly as the exhaustive
+// query does, ties included.
+
+#include "scene/mesh.h"
+#include "scene/ray_bounds.h"
+
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct BoxCase {
+  const char* what;
+  Vector3 origin, direction;
+  float nearest;
+  bool may_hold;
+};
+
+TEST(RayPretest, SkipsBoxesBehindTheOriginBeyondTheNearestHitOrBesideTheRay) {
+  const Vector3 lo = {-1, -1, 4}, hi = {1, 1, 6};  // a box from z = 4 to 6
+  const BoxCase cases[] = {
+      {"ahead", {0, 0, 0}, {0, 0, 1}, 100, true},
+      {"behind the origin", {0, 0, 10}, {0, 0, 1}, 100, false},
+      {"the origin inside", {0, 0, 5}, {0, 0, 1}, 100, true},
+      {"beyond the nearest hit", {0, 0, 0}, {0, 0, 1}, 3.5f, false},
+      {"the nearest hit inside it", {0, 0, 0}, {0, 0, 1}, 5, true},
+      {"beside the ray", {3, 0, 0}, {0, 0, 1}, 100, false},
+      {"grazing a face", {1, 0, 0}, {0, 0, 1}, 100, true},
+      {"a direction of another length", {0, 0, 0}, {0, 0, 0.25f}, 20, true},
+      {"the same, nearest too short", {0, 0, 0}, {0, 0, 0.25f}, 15, false},
+      {"slanted through it", {-5, 0, 0}, {0.6f, 0, 0.8f}, 100, true},
+      {"slanted past it", {-9, 0, 0}, {0.6f, 0, 0.8f}, 100, false},
+  };
+  for (const BoxCase& c : cases) {
+    EXPECT_EQ(ray_box_may_hold_nearer_hit(c.origin, c.direction, lo, hi, c.nearest), c.may_hold)
+        << c.what;
+  }
+  // A sphere of radius 1 around (0, 0, 5).
+  EXPECT_TRUE(ray_sphere_may_hold_nearer_hit({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, 1, 100));
+  EXPECT_FALSE(ray_sphere_may_hold_nearer_hit({0, 0, 7}, {0, 0, 1}, {0, 0, 5}, 1, 100));
+  EXPECT_FALSE(ray_sphere_may_hold_nearer_hit({0, 0, 0}, {0, 0, 1}, {0, 0, 5}, 1, 3.5f));
+  EXPECT_FALSE(ray_sphere_may_hold_nearer_hit({2, 0, 0}, {0, 0, 1}, {0, 0, 5}, 1, 100));
+}
+
+struct Answer {
+  SceneObject* result;
+  uint32_t distance_bits;
+  uint32_t normal_bits[3];
+  bool operator==(const Answer&) const = default;
+};
+
+uint32_t bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+class RayCrowd : public ModelFixture {
+ protected:
+  SceneObject root;
+  std::vector<Mesh*> meshes;
+
+  Mesh* add_cube(SceneObject& parent, Vector3 at, Vector3 ypr, Vector3 scale) {
+    auto* mesh = new Mesh;
+    mesh->owned = true;
+    EXPECT_TRUE(mesh->load_file("parts\\cube.x"));
+    parent.add_child(mesh);
+    mesh->set_rotation_ypr(ypr.x, ypr.y, ypr.z);
+    mesh->scale_by(scale.x, scale.y, scale.z);
+    mesh->set_position(at.x, at.y, at.z);
+    meshes.push_back(mesh);
+    return mesh;
+  }
+
+  // Cubes on a 5 × 5 grid, turned and scaled (one mirrored), two twins on the same spot as two
+  // of them so that their hits tie, and one cube carrying a child cube.
+  void build() {
+    install("cube_face_normals.x", "parts/cube.x");
+    for (int i = 0; i < 25; ++i) {
+      float x = static_cast<float>(i % 5) * 3 - 6, z = static_cast<float>(i / 5) * 3 - 6;
+      Vector3 scale = {1 + 0.1f * static_cast<float>(i % 3), 1, i == 7 ? -1.0f : 1.0f};
+      add_cube(root, {x, 0.3f * static_cast<float>(i % 4), z}, {0.37f * static_cast<float>(i), 0.2f, 0}, scale);
+    }
+    // The twins carry a child aside, which widens their spheres: the nearest-first visit
+    // reaches them before the cubes they share a spot with.
+    Mesh* twin = add_cube(root, {0, 0, 0}, {0.37f * 12.0f, 0.2f, 0}, {1, 1, 1});  // cube 12's spot
+    add_cube(*twin, {30, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    twin = add_cube(root, {-6, 0, -6}, {0, 0.2f, 0}, {1, 1, 1});  // cube 0's spot
+    add_cube(*twin, {30, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    Mesh* carrier = add_cube(root, {9, 0, 9}, {0, 0, 0}, {1, 1, 1});
+    add_cube(*carrier, {0, 3, 0}, {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    root.radius = 100;
+    for (Mesh* m : meshes) m->update_world_matrix();
+    root.compute_radius();
+    root.radius = 100;
+  }
+
+  Answer pick(const Vector3& origin, const Vector3& direction, float limit, bool exhaustive) {
+    set_exhaustive_ray_queries(exhaustive);
+    proxie->pick_distance = limit;
+    proxie->hit_normal[0] = proxie->hit_normal[1] = proxie->hit_normal[2] = 0;
+    SceneObject* result = nullptr;
+    float distance = 0;
+    root.ray_pick(direction, origin, result, distance);
+    set_exhaustive_ray_queries(false);
+    return {result, bits(proxie->pick_distance),
+            {bits(proxie->hit_normal[0]), bits(proxie->hit_normal[1]), bits(proxie->hit_normal[2])}};
+  }
+
+  void TearDown() override { root.release(); }
+};
+
+TEST_F(RayCrowd, EveryRayFindsWhatTheExhaustiveQueryFinds) {
+  build();
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;  // 0..1
+  };
+  int hits = 0;
+  for (int i = 0; i < 4000; ++i) {
+    // From a sphere round the crowd or from inside it, towards a point of the crowd.
+    float spread = i % 2 ? 30.0f : 10.0f;
+    Vector3 origin = {(next() - 0.5f) * spread, (next() - 0.2f) * 4, (next() - 0.5f) * spread};
+    Vector3 target = {(next() - 0.5f) * 16, (next() - 0.5f) * 2, (next() - 0.5f) * 16};
+    Vector3 direction = vec3_normalize(target - origin);
+    float limit = i % 3 ? 1024.0f : 6.0f;
+    Answer fast = pick(origin, direction, limit, false);
+    Answer reference = pick(origin, direction, limit, true);
+    ASSERT_EQ(fast, reference) << "ray " << i;
+    if (fast.result) ++hits;
+  }
+  EXPECT_GT(hits, 1000);
+}
+
+TEST_F(RayCrowd, OfEquallyNearHitsTheFirstInTreeOrderWins) {
+  build();
+  // Straight down onto cube 12 and the cube on its spot, and onto cube 0 and its twin.
+  for (int pair : {12, 0}) {
+    Vector3 above = meshes[pair]->world_position() + Vector3{0.1f, 10, 0.1f};
+    Answer fast = pick(above, {0, -1, 0}, 1024, false);
+    EXPECT_EQ(fast.result, meshes[pair]) << "cube " << pair;
+    EXPECT_EQ(fast, pick(above, {0, -1, 0}, 1024, true)) << "cube " << pair;
+  }
+}
+
+}  // namespace
