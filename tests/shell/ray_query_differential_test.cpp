@@ -7,12 +7,12 @@
 
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
-#include "program/random.h"
+#include "platform/random.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
 #include "scene/ray_bounds.h"
+#include "scene/scene_proxie.h"
 #include "shell/app.h"
-#include "shell/scene_proxie.h"
 #include "support/bench_situations.h"
 #include "support/temp_data_folder.h"
 
