@@ -4,7 +4,7 @@
 #include "physics/physics_world.h"
 
 #include "physics/axis_map.h"
-#include "physics/physics_log.h"
+#include "platform/platform_log.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,7 +93,7 @@ int PhysicsWorld::create_joint(int i, int j, float x, float y, float z, const ch
   dBodyID b2 = bodies[j];
   if (!b1 || !b2 || b1 == b2) return -1;
   if (joint_count >= kPhysicsJoints) {
-    physics_log("physics: joint refused, all %d joints are in use", kPhysicsJoints);
+    platform_log("physics: joint refused, all %d joints are in use", kPhysicsJoints);
     return -1;
   }
   if (dAreConnectedExcluding(b1, b2, dJointTypeContact)) return -1;

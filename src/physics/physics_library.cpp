@@ -1,6 +1,7 @@
 #include "physics/physics_library.h"
 
 #include "physics/physics_log.h"
+#include "platform/platform_log.h"
 
 #include <ode/ode.h>
 
@@ -13,7 +14,7 @@ static bool g_library_open = false;
 static void log_ode(const char* kind, int num, const char* msg, va_list ap) {
   char text[200];
   std::vsnprintf(text, sizeof text, msg, ap);
-  physics_log("ODE %s %d: %s", kind, num, text);
+  platform_log("ODE %s %d: %s", kind, num, text);
 }
 
 // ODE ends the process when its error and debug handlers return; the log keeps the reason.

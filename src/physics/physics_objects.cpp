@@ -4,8 +4,8 @@
 #include "physics/physics_world.h"
 
 #include "physics/axis_map.h"
-#include "physics/physics_log.h"
 #include "physics/shape_rules.h"
+#include "platform/platform_log.h"
 #include "scene/scene_object.h"
 #include "scene/scene_proxie.h"
 
@@ -58,7 +58,7 @@ void PhysicsWorld::set_pose(const Matrix& pose, int i) {
   dReal p[3];
   scene_pose_to_physics(pose, r, p);
   if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-    physics_log("physics: object %d: pose without a position ignored", i);
+    platform_log("physics: object %d: pose without a position ignored", i);
     return;
   }
   // ODE cannot take a rotation whose axes have no length (an object scaled to nothing).
@@ -156,6 +156,12 @@ void PhysicsWorld::pull_all_poses() {
   }
 }
 
+dBodyID body_of(int index) {
+  PhysicsWorld* physics = g_physics;
+  if (!physics || index < 0 || index >= physics->object_count) return nullptr;
+  return physics->bodies[index];
+}
+
 void PhysicsWorld::rebuild(bool restore) {
   if (rebuild_hook) rebuild_hook(restore);
 }
@@ -173,14 +179,7 @@ void PhysicsWorld::remove_object(int i) {
     trimesh_last_transforms[k] = trimesh_last_transforms[k + 1];
     if (geoms[k]) dGeomSetData(geoms[k], reinterpret_cast<void*>(static_cast<intptr_t>(k + 1)));
   }
-  int last = object_count - 1;
-  bodies[last] = nullptr;
-  geoms[last] = nullptr;
-  owners[last] = nullptr;
-  contact_partners[last] = 0;
-  trimesh_vertices[last] = nullptr;
-  trimesh_indices[last] = nullptr;
-  trimesh_last_transforms[last] = nullptr;
+  empty_row(object_count - 1);
   --object_count;
 }
 

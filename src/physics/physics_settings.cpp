@@ -4,9 +4,9 @@
 
 #include "physics/physics_world.h"
 
-#include "physics/physics_log.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
-#include "platform/replace_file.h"
+#include "platform/platform_log.h"
 
 #include <cctype>
 #include <cmath>
@@ -86,11 +86,11 @@ static void read_mode(const char* line, uint32_t& mode, const char* source, int 
       any_known = true;
     } else {
       any_unknown = true;
-      physics_log("%s line %d: unknown contact flag \"%.*s\" ignored", source, number, length, start);
+      platform_log("%s line %d: unknown contact flag \"%.*s\" ignored", source, number, length, start);
     }
   }
   if (any_unknown && !any_known && found == 0) {
-    physics_log("%s line %d: no known contact flag, surface_mode kept", source, number);
+    platform_log("%s line %d: no known contact flag, surface_mode kept", source, number);
     return;
   }
   mode = found;
@@ -108,7 +108,7 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
     const char* p = line;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p && std::strncmp(p, "//", 2) != 0)
-      physics_log("%s line %d: no setting in \"%.40s\", ignored", source, number, p);
+      platform_log("%s line %d: no setting in \"%.40s\", ignored", source, number, p);
     return;
   }
   if (key->kind == SettingKind::mode) {
@@ -119,14 +119,14 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
   std::snprintf(pattern, sizeof pattern, "%s = %%f", key->key);
   float value = 0.0f;
   if (std::sscanf(line, pattern, &value) != 1 || !std::isfinite(value)) {
-    physics_log("%s line %d: the value of %s cannot be read, kept", source, number, key->key);
+    platform_log("%s line %d: the value of %s cannot be read, kept", source, number, key->key);
     return;
   }
   switch (key->kind) {
     case SettingKind::surface:
       if (value < key->low || value > key->high) {
         float clamped = value < key->low ? key->low : key->high;
-        physics_log("%s line %d: %s %g is out of its range, %g used", source, number, key->key,
+        platform_log("%s line %d: %s %g is out of its range, %g used", source, number, key->key,
                     value, clamped);
         value = clamped;
       }
@@ -134,13 +134,13 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
       break;
     case SettingKind::time_step:
       if (value <= 0.0f) {
-        physics_log("%s line %d: time_step %g is not positive, kept %g", source, number, value,
+        platform_log("%s line %d: time_step %g is not positive, kept %g", source, number, value,
                     w.time_step);
         return;
       }
       if (value < kMinTimeStep || value > kMaxTimeStep) {
         float clamped = value < kMinTimeStep ? kMinTimeStep : kMaxTimeStep;
-        physics_log("%s line %d: time_step %g is out of %g..%g, %g used", source, number, value,
+        platform_log("%s line %d: time_step %g is out of %g..%g, %g used", source, number, value,
                     kMinTimeStep, kMaxTimeStep, clamped);
         value = clamped;
       }
@@ -148,7 +148,7 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
       break;
     case SettingKind::limit:
       if (value <= 0.0f) {
-        physics_log("%s line %d: %s %g is not positive, kept %g", source, number, key->key, value,
+        platform_log("%s line %d: %s %g is not positive, kept %g", source, number, key->key, value,
                     w.*(key->world_field));
         return;
       }
@@ -187,7 +187,7 @@ bool PhysicsWorld::load_settings(const char* name) {
   std::string text = content.str();
   // A stray zero byte ends the text; it must not hide the rest silently.
   if (text.find('\0') != std::string::npos) {
-    physics_log("%s: zero byte in the file, the rest is ignored", name);
+    platform_log("%s: zero byte in the file, the rest is ignored", name);
     text.resize(text.find('\0'));
   }
   read_settings_text(text.c_str(), name);
@@ -225,11 +225,5 @@ std::string PhysicsWorld::settings_text() const {
 }
 
 bool PhysicsWorld::save_settings(const char* name) const {
-  std::filesystem::path path;
-  if (!resolve_data_path(name, path)) return false;
-  if (!replace_file(path, settings_text())) {
-    physics_log("Could not write %s", name);
-    return false;
-  }
-  return true;
+  return write_data_file(name, settings_text());
 }

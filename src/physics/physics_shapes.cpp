@@ -3,8 +3,8 @@
 
 #include "physics/physics_world.h"
 
-#include "physics/physics_log.h"
 #include "physics/trimesh_source.h"
+#include "platform/platform_log.h"
 #include "scene/scene_object.h"
 
 #include <cmath>
@@ -18,11 +18,11 @@ static bool positive(float v) { return v > 0.0f && std::isfinite(v); }
 // Whether one more object can be made, with a log line when not.
 static bool can_add(const PhysicsWorld& w, const char* shape) {
   if (!w.world || !w.space) {
-    physics_log("physics: %s refused, there is no physics world", shape);
+    platform_log("physics: %s refused, there is no physics world", shape);
     return false;
   }
   if (w.object_count >= kPhysicsObjects) {
-    physics_log("physics: %s refused, all %d objects are in use", shape, kPhysicsObjects);
+    platform_log("physics: %s refused, all %d objects are in use", shape, kPhysicsObjects);
     return false;
   }
   return true;
@@ -30,7 +30,7 @@ static bool can_add(const PhysicsWorld& w, const char* shape) {
 
 static bool sizes_usable(const char* shape, float a, float b = 1.0f, float c = 1.0f) {
   if (positive(a) && positive(b) && positive(c)) return true;
-  physics_log("physics: %s refused, size %g x %g x %g is not positive", shape, a, b, c);
+  platform_log("physics: %s refused, size %g x %g x %g is not positive", shape, a, b, c);
   return false;
 }
 
@@ -141,12 +141,12 @@ int PhysicsWorld::add_trimesh_data(const TrimeshSource& source, float a, float b
   if (!can_add(*this, "triangle mesh")) return -1;
   if (source.vertex_count <= 0 || source.face_count <= 0 || !source.positions ||
       !source.indices) {
-    physics_log("physics: triangle mesh refused, it has no triangles");
+    platform_log("physics: triangle mesh refused, it has no triangles");
     return -1;
   }
   for (int k = 0; k < 3 * source.face_count; ++k) {
     if (source.indices[k] >= source.vertex_count) {
-      physics_log("physics: triangle mesh refused, index %d names no vertex", source.indices[k]);
+      platform_log("physics: triangle mesh refused, index %d names no vertex", source.indices[k]);
       return -1;
     }
   }
@@ -172,7 +172,7 @@ int PhysicsWorld::add_trimesh_data(const TrimeshSource& source, float a, float b
     std::free(indices);
     std::free(last);
     if (body) dBodyDestroy(body);
-    physics_log("physics: triangle mesh refused, out of memory");
+    platform_log("physics: triangle mesh refused, out of memory");
     return -1;
   }
   // Positions stay in the object's own axes, scaled as the object is.

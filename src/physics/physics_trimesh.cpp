@@ -2,15 +2,15 @@
 
 #include "physics/physics_world.h"
 
-#include "physics/physics_log.h"
 #include "platform/mesh_builder.h"
+#include "platform/platform_log.h"
 #include "scene/mesh.h"
 
 int PhysicsWorld::add_trimesh(float a, float b, float c, float mass, SceneObject* owner) {
   if (!owner || owner->type_code != OBJ_MESH) return -1;
   const MeshGeometry* geometry = static_cast<const Mesh*>(owner)->mesh_data;
   if (!geometry || geometry->vertices.empty() || geometry->indices.size() < 3) {
-    physics_log("physics: triangle mesh refused, %s has no model data", owner->name);
+    platform_log("physics: triangle mesh refused, %s has no model data", owner->name);
     return -1;
   }
   TrimeshSource source;

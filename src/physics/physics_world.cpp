@@ -1,8 +1,8 @@
 #include "physics/physics_world.h"
 
 #include "physics/physics_library.h"
-#include "physics/physics_log.h"
 #include "platform/atomic_file.h"
+#include "platform/platform_log.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,16 +21,18 @@ PhysicsWorld::~PhysicsWorld() {
   if (!save_settings()) report_failed_write_at_exit("ode.ini");
 }
 
+void PhysicsWorld::empty_row(int i) {
+  bodies[i] = nullptr;
+  geoms[i] = nullptr;
+  owners[i] = nullptr;
+  contact_partners[i] = 0;
+  trimesh_vertices[i] = nullptr;
+  trimesh_indices[i] = nullptr;
+  trimesh_last_transforms[i] = nullptr;
+}
+
 void PhysicsWorld::zero_tables() {
-  for (int i = 0; i < kPhysicsObjects; ++i) {
-    bodies[i] = nullptr;
-    geoms[i] = nullptr;
-    owners[i] = nullptr;
-    contact_partners[i] = 0;
-    trimesh_vertices[i] = nullptr;
-    trimesh_indices[i] = nullptr;
-    trimesh_last_transforms[i] = nullptr;
-  }
+  for (int i = 0; i < kPhysicsObjects; ++i) empty_row(i);
   for (dJointID& j : joints) j = nullptr;
 }
 
@@ -66,13 +68,7 @@ void PhysicsWorld::destroy_object_parts(int i) {
   std::free(trimesh_vertices[i]);
   std::free(trimesh_indices[i]);
   std::free(trimesh_last_transforms[i]);
-  bodies[i] = nullptr;
-  geoms[i] = nullptr;
-  owners[i] = nullptr;
-  contact_partners[i] = 0;
-  trimesh_vertices[i] = nullptr;
-  trimesh_indices[i] = nullptr;
-  trimesh_last_transforms[i] = nullptr;
+  empty_row(i);
 }
 
 void PhysicsWorld::clear() {
@@ -110,7 +106,7 @@ int PhysicsWorld::append_object(dBodyID body, dGeomID geom, SceneObject* owner) 
 
 dBodyID PhysicsWorld::make_body(dMass& m, const char* shape) {
   if (!(m.mass > 0) || !std::isfinite(m.mass)) {
-    physics_log("physics: %s refused, its mass %g is not positive", shape, m.mass);
+    platform_log("physics: %s refused, its mass %g is not positive", shape, m.mass);
     return nullptr;
   }
   dBodyID body = dBodyCreate(world);

@@ -136,9 +136,15 @@ class PhysicsWorld {
   // A body of mass m for a new object, or null with a log line when the mass is unusable.
   dBodyID make_body(dMass& m, const char* shape);
   void destroy_object_parts(int i);
+  // Row i of the object tables holds nothing.
+  void empty_row(int i);
   void zero_tables();
   // The contact parameters translated to the installed ODE, made once per step.
   dSurfaceParameters contact_parameters_ = {};
 };
 
 extern PhysicsWorld* g_physics;
+
+// The body of g_physics's object index; null without a world, outside its tables or for an
+// object without a body.
+dBodyID body_of(int index);

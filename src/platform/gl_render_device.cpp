@@ -160,10 +160,15 @@ class GlTexture : public DeviceTexture, public GlObject {
   GlRenderDevice* device_;
 };
 
-class GlVertexBuffer : public DeviceVertexBuffer, public GlObject {
+// A vertex or an index buffer (Base holds the memory copy) in one GL buffer object bound at
+// kTarget; every unlock hands the memory copy to it.
+template <class Base, GLenum kTarget>
+class GlBuffer : public Base, public GlObject {
  public:
-  GlVertexBuffer(GlRenderDevice* device, int size, uint32_t fvf);
-  ~GlVertexBuffer() override;
+  // layout: the vertex format (FVF) or the index format.
+  template <class Layout>
+  GlBuffer(GlRenderDevice* device, int size, Layout layout);
+  ~GlBuffer() override;
   void orphan() override {
     device_ = nullptr;
     id = 0;
@@ -177,22 +182,8 @@ class GlVertexBuffer : public DeviceVertexBuffer, public GlObject {
   GlRenderDevice* device_;
 };
 
-class GlIndexBuffer : public DeviceIndexBuffer, public GlObject {
- public:
-  GlIndexBuffer(GlRenderDevice* device, int size, PixelFormat format);
-  ~GlIndexBuffer() override;
-  void orphan() override {
-    device_ = nullptr;
-    id = 0;
-  }
-  GLuint id = 0;
-
- protected:
-  void upload(const uint8_t* bytes) override;
-
- private:
-  GlRenderDevice* device_;
-};
+using GlVertexBuffer = GlBuffer<DeviceVertexBuffer, GL_ARRAY_BUFFER>;
+using GlIndexBuffer = GlBuffer<DeviceIndexBuffer, GL_ELEMENT_ARRAY_BUFFER>;
 
 class GlShaderPair : public ShaderPair, public GlObject {
  public:
@@ -402,58 +393,32 @@ void GlTexture::upload(int level, int face, const uint8_t* texels) {
   glBindTexture(target, 0);
 }
 
-// Vertex and index buffers differ only in their binding target.
-static GLuint create_gl_buffer(GLenum target, int size, const void* bytes) {
-  GLuint id = 0;
+template <class Base, GLenum kTarget>
+template <class Layout>
+GlBuffer<Base, kTarget>::GlBuffer(GlRenderDevice* device, int size, Layout layout)
+    : Base(size, layout), device_(device) {
   glGenBuffers(1, &id);
-  glBindBuffer(target, id);
-  glBufferData(target, size, bytes, GL_DYNAMIC_DRAW);
-  glBindBuffer(target, 0);
-  return id;
-}
-
-static void upload_gl_buffer(GLenum target, GLuint id, int size, const void* bytes) {
-  glBindBuffer(target, id);
-  glBufferSubData(target, 0, size, bytes);
-  glBindBuffer(target, 0);
-}
-
-GlVertexBuffer::GlVertexBuffer(GlRenderDevice* device, int size, uint32_t fvf)
-    : DeviceVertexBuffer(size, fvf), device_(device) {
-  id = create_gl_buffer(GL_ARRAY_BUFFER, size, data());
+  glBindBuffer(kTarget, id);
+  glBufferData(kTarget, size, this->data(), GL_DYNAMIC_DRAW);
+  glBindBuffer(kTarget, 0);
   device->track(this);
 }
 
-GlVertexBuffer::~GlVertexBuffer() {
+template <class Base, GLenum kTarget>
+GlBuffer<Base, kTarget>::~GlBuffer() {
   if (device_) {
     device_->forget(this);
     if (device_->usable()) glDeleteBuffers(1, &id);
   }
 }
 
-void GlVertexBuffer::upload(const uint8_t* bytes) {
+template <class Base, GLenum kTarget>
+void GlBuffer<Base, kTarget>::upload(const uint8_t* bytes) {
   if (!device_ || !device_->usable()) return;
-  upload_gl_buffer(GL_ARRAY_BUFFER, id, size(), bytes);
-  device_->count_upload(size());
-}
-
-GlIndexBuffer::GlIndexBuffer(GlRenderDevice* device, int size, PixelFormat format)
-    : DeviceIndexBuffer(size, format), device_(device) {
-  id = create_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, size, data());
-  device->track(this);
-}
-
-GlIndexBuffer::~GlIndexBuffer() {
-  if (device_) {
-    device_->forget(this);
-    if (device_->usable()) glDeleteBuffers(1, &id);
-  }
-}
-
-void GlIndexBuffer::upload(const uint8_t* bytes) {
-  if (!device_ || !device_->usable()) return;
-  upload_gl_buffer(GL_ELEMENT_ARRAY_BUFFER, id, size(), bytes);
-  device_->count_upload(size());
+  glBindBuffer(kTarget, id);
+  glBufferSubData(kTarget, 0, this->size(), bytes);
+  glBindBuffer(kTarget, 0);
+  device_->count_upload(this->size());
 }
 
 GlShaderPair::GlShaderPair(GlRenderDevice* device, GLuint p) : program(p), device_(device) {

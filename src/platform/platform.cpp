@@ -7,12 +7,18 @@
 Platform* g_platform = nullptr;
 PlatformLogHook g_platform_log = nullptr;
 
-void platform_log(const char* format, ...) {
+void platform_log_v(const char* prefix, const char* format, va_list args) {
   if (!g_platform_log) return;
   char line[256];
+  int n = std::snprintf(line, sizeof line, "%s", prefix);
+  if (n < 0) n = 0;
+  if (n < static_cast<int>(sizeof line)) std::vsnprintf(line + n, sizeof line - n, format, args);
+  g_platform_log(line);
+}
+
+void platform_log(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  platform_log_v("", format, args);
   va_end(args);
-  g_platform_log(line);
 }

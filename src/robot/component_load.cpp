@@ -5,6 +5,7 @@
 #include "robot/component.h"
 
 #include "physics/physics_world.h"
+#include "platform/platform_log.h"
 #include "platform/text_file_lines.h"
 #include "render/d3d_app.h"
 #include "robot/component_file.h"
@@ -32,13 +33,12 @@ struct Reading {
 
 void log_line(const Reading& at, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void log_line(const Reading& at, const char* format, ...) {
-  if (!g_d3d_app) return;
-  char text[200];
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "Component %.40s line %d: ", at.component, at.line);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  platform_log_v(prefix, format, args);
   va_end(args);
-  g_d3d_app->log("Component %.40s line %d: %s", at.component, at.line, text);
 }
 
 bool is_blank(const char* line) {

@@ -78,6 +78,9 @@ class Robot : public SceneObject {
   void set_by_variable(int variable, float value);
   float get_input_normalised(int row) const;
   void set_input_normalised(int row, float v);
+  // The first object along part's forward axis from its origin, the robot's own parts skipped;
+  // the distance is left in g_scene_proxie->pick_distance (kNoHitDistance when nothing is hit).
+  SceneObject* ray_from_part(SceneObject& part, Vector3& origin, Vector3& direction);
   void set_parts_pickable(bool flag);
   void update_distance_sensor(int row);
   void update_velocity_sensor(int row);

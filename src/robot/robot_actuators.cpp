@@ -13,12 +13,6 @@ namespace {
 
 constexpr float kLowestTipSpeed = 10.0f;
 
-dBodyID body_of(int index) {
-  PhysicsWorld* physics = g_physics;
-  if (!physics || index < 0 || index >= physics->object_count) return nullptr;
-  return physics->bodies[index];
-}
-
 Vector3 unit_up(const SceneObject& part) { return vec3_normalize(matrix_row(part.world, 1)); }
 
 }  // namespace

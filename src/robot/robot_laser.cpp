@@ -39,14 +39,8 @@ void Robot::update_laser(int row) {
   if (value == 0.0f || !part || !g_scene_proxie || !g_scene_proxie->objects) return;
   SceneProxie& shared = *g_scene_proxie;
 
-  Vector3 origin = part->world_position();
-  Vector3 direction = vec3_normalize(matrix_row(part->world, 2));
-  shared.pick_distance = kNoHitDistance;
-  SceneObject* hit = nullptr;
-  float distance = 0.0f;
-  set_parts_pickable(false);
-  shared.objects->ray_pick(direction, origin, hit, distance);
-  set_parts_pickable(true);
+  Vector3 origin, direction;
+  SceneObject* hit = ray_from_part(*part, origin, direction);
   outputs.laser_distance[row] = shared.pick_distance;
   if (!hit) return;
 

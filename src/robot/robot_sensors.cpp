@@ -18,12 +18,6 @@ void write_variable(Program* program, int variable, float value) {
   if (program && variable >= 0) program->set_variable(variable, value);
 }
 
-dBodyID body_of(int index) {
-  PhysicsWorld* physics = g_physics;
-  if (!physics || index < 0 || index >= physics->object_count) return nullptr;
-  return physics->bodies[index];
-}
-
 void store(float (&out)[3], const Vector3& v) {
   out[0] = v.x;
   out[1] = v.y;
@@ -88,19 +82,24 @@ void Robot::update_velocity_sensor(int row) {
 void Robot::update_distance_sensor(int row) {
   SceneObject* part = outputs.part[row];
   if (!part || !g_scene_proxie) return;
-  SceneProxie& shared = *g_scene_proxie;
-  Vector3 origin = part->world_position();
-  Vector3 direction = vec3_normalize(matrix_row(part->world, 2));
-  shared.pick_distance = kNoHitDistance;
-  if (shared.objects) {
-    SceneObject* hit = nullptr;
-    float distance = 0.0f;
-    set_parts_pickable(false);
-    shared.objects->ray_pick(direction, origin, hit, distance);
-    set_parts_pickable(true);
-  }
-  outputs.value[row] = shared.pick_distance;
+  Vector3 origin, direction;
+  ray_from_part(*part, origin, direction);
+  outputs.value[row] = g_scene_proxie->pick_distance;
   write_variable(program, outputs.variable[row], outputs.value[row]);
+}
+
+SceneObject* Robot::ray_from_part(SceneObject& part, Vector3& origin, Vector3& direction) {
+  SceneProxie& shared = *g_scene_proxie;
+  origin = part.world_position();
+  direction = vec3_normalize(matrix_row(part.world, 2));
+  shared.pick_distance = kNoHitDistance;
+  if (!shared.objects) return nullptr;
+  SceneObject* hit = nullptr;
+  float distance = 0.0f;
+  set_parts_pickable(false);
+  shared.objects->ray_pick(direction, origin, hit, distance);
+  set_parts_pickable(true);
+  return hit;
 }
 
 void Robot::set_parts_pickable(bool flag) {

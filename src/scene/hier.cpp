@@ -1,5 +1,6 @@
 #include "scene/hier.h"
 
+#include "platform/platform_log.h"
 #include "platform/xfile_reader.h"
 #include "scene/model_file.h"
 #include "scene/object_factories.h"
@@ -55,7 +56,7 @@ void Hier::load_data(const XFile& file, const XObject& object, Mesh* node) {
     target->load_from_xof(file, object, texture_folder);
   } else if (object.type == "FrameTransformMatrix") {
     if (object.values.size() < 16) {
-      model_log("Frame transform with %zu values in %s", object.values.size(), name);
+      platform_log("Frame transform with %zu values in %s", object.values.size(), name);
       return;
     }
     for (int i = 0; i < 16; ++i) node->local.m[i / 4][i % 4] = static_cast<float>(object.values[i].number);

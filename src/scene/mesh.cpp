@@ -3,16 +3,17 @@
 
 #include "platform/mesh_builder.h"
 #include "platform/paths.h"
+#include "platform/platform_log.h"
 #include "platform/xfile_reader.h"
 #include "render/d3d_app.h"
-#include "scene/model_file.h"
 #include "scene/frustum.h"
+#include "scene/model_file.h"
 #include "scene/object_factories.h"
 #include "scene/plane_matrices.h"
 #include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
-#include "scene/shared_state.h"
 #include "scene/scene_proxie.h"
+#include "scene/shared_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,7 +324,7 @@ bool Mesh::load_file(const char* path) {
   auto* geometry = new (std::nothrow) MeshGeometry();
   std::string error;
   if (!geometry || !build_file_mesh(file, *geometry, error)) {
-    model_log("Could not load model %s: %s", lowered, geometry ? error.c_str() : "out of memory");
+    platform_log("Could not load model %s: %s", lowered, geometry ? error.c_str() : "out of memory");
     QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
     delete geometry;
     return false;
@@ -337,7 +338,7 @@ bool Mesh::load_from_xof(const XFile& file, const XObject& object, const char* t
   auto* geometry = new (std::nothrow) MeshGeometry();
   std::string error;
   if (!geometry || !build_mesh(file, object, *geometry, error)) {
-    model_log("Could not load mesh %s: %s", object.name.c_str(),
+    platform_log("Could not load mesh %s: %s", object.name.c_str(),
               geometry ? error.c_str() : "out of memory");
     QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
     delete geometry;
@@ -351,7 +352,7 @@ bool Mesh::finish_load(const char* texture_folder) {
   const MeshGeometry& g = *mesh_data;
   if (g.materials.empty()) {
     // Nothing would be drawn; a model without materials is not kept half loaded.
-    model_log("Model %s has no materials", name);
+    platform_log("Model %s has no materials", name);
     release_model();
     return false;
   }
@@ -359,7 +360,7 @@ bool Mesh::finish_load(const char* texture_folder) {
   materials = new (std::nothrow) DeviceMaterial[count];
   textures = new (std::nothrow) DeviceTexture*[count]();
   if (!materials || !textures) {
-    model_log("Out of memory loading %s", name);
+    platform_log("Out of memory loading %s", name);
     release_model();
     return false;
   }
@@ -378,7 +379,7 @@ bool Mesh::finish_load(const char* texture_folder) {
     // missing files and the alternative extensions are the texture cache's business.
     std::string texture = std::string(texture_folder) + "\\" + loaded.texture_file;
     if (!is_safe_data_name(texture)) {
-      model_log("Texture name refused in %s: %.120s", name, loaded.texture_file.c_str());
+      platform_log("Texture name refused in %s: %.120s", name, loaded.texture_file.c_str());
       continue;
     }
     if (g_d3d_app) g_d3d_app->load_texture_in(texture_folder, loaded.texture_file.c_str(), &textures[i], true);

@@ -1,6 +1,7 @@
 #include "scene/model_file.h"
 
 #include "platform/paths.h"
+#include "platform/platform_log.h"
 #include "platform/xfile_reader.h"
 #include "render/d3d_app.h"
 
@@ -13,16 +14,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-void model_log(const char* format, ...) {
-  if (!g_d3d_app) return;
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  g_d3d_app->log_text(line);
-}
 
 static bool is_file(const std::string& name, fs::path& real) {
   if (!resolve_data_path(name, real)) return false;  // refused names are logged there
@@ -45,12 +36,12 @@ ModelFileStatus read_model_file(const char* name, XFile& file) {
     }
     scrambled.replace(dot, std::string::npos, ".xx");
     if (!is_file(scrambled, real)) return ModelFileStatus::missing;
-    model_log("Scrambled model %s cannot be read", scrambled.c_str());
+    platform_log("Scrambled model %s cannot be read", scrambled.c_str());
     return ModelFileStatus::unreadable;
   }
   std::string error;
   if (!read_xfile(real, file, error)) {
-    model_log("Could not load model %s: %s", name, error.c_str());
+    platform_log("Could not load model %s: %s", name, error.c_str());
     QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
     return ModelFileStatus::unreadable;
   }
@@ -61,7 +52,7 @@ bool model_name_and_folder(const char* path, char* out, size_t size, char* folde
                            size_t folder_size) {
   size_t n = path ? std::strlen(path) : 0;
   if (n == 0 || n >= size) {
-    model_log("Model name too long or empty: %.120s", path ? path : "");
+    platform_log("Model name too long or empty: %.120s", path ? path : "");
     if (size) out[0] = 0;
     if (folder_size) folder[0] = 0;
     return false;

@@ -21,6 +21,3 @@ ModelFileStatus read_model_file(const char* name, XFile& file);
 // fit out.
 bool model_name_and_folder(const char* path, char* out, size_t size, char* folder,
                            size_t folder_size);
-
-// The technical log when there is one.
-void model_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
