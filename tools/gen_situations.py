@@ -32,12 +32,24 @@ def robot(name, x, z, yaw=0.0, program=None):
     return [line, "[program]\t%s" % program if program else "", ""]
 
 
+# What every description says about the keys: F5 runs and stops all robots at once.
+KEYS = "Press F5 to run every robot's program and F5 again to stop them all."
+
+
 def camera(mode, eye=(10, 8, -12), at=(0, 0, 0), index=0):
+    """The free camera at eye, turned to look at the point at."""
     d = [at[i] - eye[i] for i in range(3)]
     pitch = math.atan2(d[1], math.hypot(d[0], d[2]))
     yaw = -math.atan2(d[0], d[2])
     return "[camera]\t%s\t%s\t%s\t%s\t%s\t%s\t%d" % (mode, f(eye[0]), f(eye[1]), f(eye[2]),
                                                      f(pitch), f(yaw), index)
+
+
+def chase_camera(index=0, pitch=0.5, yaw=0.0):
+    """The camera chasing robot index: pitch lifts it above the robot's view node (positive
+    looks down on the robot), yaw swings it round; the chase keeps its own distance."""
+    return "[camera]\tchase\t%s\t%s\t%s\t%s\t%s\t%d" % (f(0), f(3), f(-6), f(pitch), f(yaw),
+                                                            index)
 
 
 def write(name, objects, robots, cam, description, script=None):
@@ -59,6 +71,11 @@ def write(name, objects, robots, cam, description, script=None):
         out.write("\n".join(lines) + "\n")
 
 
+# Crates that stand on or beside one another are placed this far apart: touching faces with no
+# load between them give the contact solver a degenerate start.
+GAP = 0.02
+
+
 def crate(x, z, size=1.0, y=None, yaw=0.0):
     return obj("box_crate.x", (x, size / 2 if y is None else y, z), (size, size, size),
                (yaw, 0, 0), bump=0.2)
@@ -68,14 +85,15 @@ def main():
     os.makedirs(ROOT, exist_ok=True)
 
     write("+default.txt", [
-        crate(-3.0, 4.0), crate(-3.2, 5.2, 0.6, yaw=0.4), crate(-2.8, 4.1, 0.5, 1.25),
+        crate(-3.0, 4.0), crate(-3.2, 5.2, 0.6, yaw=0.4), crate(-2.8, 4.1, 0.5, 1.25 + GAP),
         obj("sphere_ball.x", (1.0, 0.3, 3.0), reflect=0.3),
         obj("box_transp.x", (-5.0, 0.5, -1.0), reflect=0.35),
-        obj("ramp.x", (3.0, 0.0, 9.0), (1.5, 1.0, 1.0), fixed=True),
+        obj("ramp.x", (3.0, 0.0, 9.0), (2.0, 0.6, 1.0), fixed=True),
         obj("wall.x", (-4.0, 0.0, 10.0), fixed=True),
         obj("wall.x", (-6.0, 0.0, 7.0), ypr=(1.5708, 0, 0), fixed=True),
-        obj("scenery\\cone.x", (1.5, 0.0, 6.0), fixed=True),
-        obj("scenery\\cone.x", (4.5, 0.0, 6.0), fixed=True),
+        # The cones mark the foot of the ramp, outside the car's slalom.
+        obj("scenery\\cone.x", (-0.5, 0.0, 6.0), fixed=True),
+        obj("scenery\\cone.x", (6.5, 0.0, 6.0), fixed=True),
         obj("scenery\\tree.x", (-8.0, 0.0, 12.0), (1.4, 1.4, 1.4), fixed=True),
         obj("scenery\\tree.x", (9.0, 0.0, 14.0), fixed=True),
     ], [robot("cart.cfg", -1.5, 0.0, 0.0, "cart.txt"),
@@ -83,27 +101,33 @@ def main():
         camera("free", (9, 6, -10), (0, 0, 3)),
         """
 The first scene: the cart and the car with a few crates, a ball, a ramp and walls.
-Press F5 to run the selected robot's program and Tab to switch between robots.
-""")
+%s The car drives its slalom over the ramp; the cart
+drives off and turns away from whatever its sensor sees. Tab lets the camera chase
+the next robot.
+""" % KEYS)
 
     objects = []
     for k, z in enumerate((12.0, 32.0, 52.0)):
         objects.append(obj("ramp.x", (0.0, 0.0, z), (2.0, 0.6 + 0.2 * k, 1.0), fixed=True))
         objects.append(obj("scenery\\cone.x", (-3.5, 0.0, z), fixed=True))
         objects.append(obj("scenery\\cone.x", (3.5, 0.0, z), fixed=True))
+    step = 1.0 + GAP
     for k in range(3):
-        objects.append(crate(-1.0 + k, 78.0))
-    objects += [crate(-0.5, 78.0, y=1.5), crate(0.5, 78.0, y=1.5), crate(0.0, 78.0, y=2.5)]
+        objects.append(crate((k - 1) * step, 78.0))
+    objects += [crate(-0.5 * step, 78.0, y=0.5 + step), crate(0.5 * step, 78.0, y=0.5 + step),
+                crate(0.0, 78.0, y=0.5 + 2 * step)]
     write("ramp.txt", objects, [robot("car.cfg", 0.0, 0.0, 0.0, "car.txt")],
-          camera("chase", (0, 3, -6), (0, 0, 0), 0),
+          chase_camera(0, 0.5, -0.3),
           """
 The ramp course: three ramps, each a little higher, and a stack of crates at the end.
-The car drives it with its slalom program; the camera follows it.
-""")
+%s The car drives the course with its slalom program
+and stops past the last ramp; the camera follows it.
+""" % KEYS)
 
     objects = []
+    # Both rows of walls run the whole side, so that the corners are closed.
     for x in (-10.0, 10.0):
-        for z in (-6.0, -2.0, 2.0, 6.0):
+        for z in (-8.0, -4.0, 0.0, 4.0, 8.0):
             objects.append(obj("wall.x", (x, 0.0, z), ypr=(1.5708, 0, 0), fixed=True))
     for z in (-10.0, 10.0):
         for x in (-8.0, -4.0, 0.0, 4.0, 8.0):
@@ -118,8 +142,9 @@ The car drives it with its slalom program; the camera follows it.
           camera("free", (0, 16, -18), (0, 0, 0)),
           """
 The obstacle course: a walled yard with pillars, cones and crates.
-The cart finds its way with its distance sensor.
-""")
+%s The cart drives about the yard and turns away from
+whatever its distance sensor sees.
+""" % KEYS)
 
     write("pickup.txt", [
         crate(0.0, 2.0, 0.5),
@@ -129,19 +154,20 @@ The cart finds its way with its distance sensor.
         camera("free", (4, 3.5, -3), (-0.5, 0.8, 0.8)),
         """
 The arm picks up a crate: it lowers its magnet over the crate, grabs it, turns and
-sets it down on the pad beside it.
-""")
+sets it down on the pad beside it, then turns back. %s
+""" % KEYS)
 
     write("battle.txt", [
         crate(3.0, 2.0), crate(-3.0, -2.5, 0.8), crate(-4.0, 4.0),
         obj("wall.x", (0.0, 0.0, 7.0), fixed=True),
     ], [robot("turret.cfg", 0.0, 0.0, 0.0, "turret.txt"),
-        robot("cart.cfg", 6.0, 4.0, -1.2, "cart.txt")],
-        camera("free", (-6, 7, -10), (1, 0, 1)),
+        robot("cart.cfg", 0.0, 9.2, 1.5708, "cart_patrol.txt")],
+        camera("free", (-7, 7, -9), (1, 0, 4)),
         """
 The turret guards its yard: it turns toward the nearest robot and fires when its
-gun is in line. Run both programs (select each robot with Tab and press F5).
-""")
+gun is in line. %s The cart patrols behind the wall;
+the laser burns the wall away in three seconds, and then the cart.
+""" % KEYS)
 
     write("flight.txt", [
         obj("box.x", (0.0, 0.01, 0.0), (3.0, 0.02, 3.0), fixed=True),
@@ -150,17 +176,19 @@ gun is in line. Run both programs (select each robot with Tab and press F5).
     ], [robot("copter.cfg", 0.0, 0.0, 0.0, "copter.txt")],
         camera("free", (7, 4, -9), (0, 2.5, 0)),
         """
-The copter takes off from its pad, hovers five metres up and lands again.
-""")
+The copter takes off from its pad, hovers five metres up for forty seconds, held
+level by its two propellers, and lands on the pad again. %s
+""" % KEYS)
 
     objects = [obj("scenery\\cone.x", (x, 0.0, z), fixed=True)
                for z in (6.0, 12.0, 18.0, 24.0, 30.0) for x in (-2.0, 2.0)]
     write("rocket.txt", objects, [robot("rocket_cart.cfg", 0.0, 0.0, 0.0, "rocket_cart.txt")],
-          camera("free", (8, 4, -4), (0, 0, 8)),
+          camera("free", (7, 4, -7), (0, 0, 6)),
           """
 The rocket cart: the cart with a booster on its back, a robot made of two components.
-After a countdown it drives off and lights its rocket.
-""")
+%s After a countdown it drives off between the cones
+and lights its rocket.
+""" % KEYS)
 
     write("tutorial.txt", [crate(4.0, 5.0), crate(-4.0, 6.0, 0.7)], [],
           camera("free", (5, 4, -7), (0, 0, 0)),

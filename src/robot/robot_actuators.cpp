@@ -17,9 +17,11 @@ Vector3 unit_up(const SceneObject& part) { return vec3_normalize(matrix_row(part
 
 }  // namespace
 
+// A propeller turning the other way pushes the other way with the same strength: the inflow is
+// measured against the tip speed's size, so mirrored propellers stay a matched pair in a climb.
 float propeller_thrust(float radius, float axial_speed, float spin) {
   float tip = radius * spin;
-  float thrust = tip * (1.0f - axial_speed / std::max(tip, kLowestTipSpeed));
+  float thrust = tip * (1.0f - axial_speed / std::max(std::fabs(tip), kLowestTipSpeed));
   return std::isfinite(thrust) ? thrust : 0.0f;
 }
 

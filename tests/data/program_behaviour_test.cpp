@@ -135,24 +135,37 @@ TEST_F(ProgramRun, CarHoldsItsCourseBlinksWhileTouchingAndStopsAtTheEnd) {
 TEST_F(ProgramRun, ArmReachesOutTriesTheMagnetTurnsAndComesHome) {
   load("arm.txt");
   ASSERT_TRUE(run_until([&] { return get("reach") > 0.29f; }, 300));
-  EXPECT_NEAR(get("shoulder"), -0.3f, 1e-5);
-  ASSERT_TRUE(run_until([&] { return ended; }, 1000));
+  EXPECT_NEAR(get("shoulder"), -0.15f, 1e-5);  // just above the crate, not pressing on it
+  ASSERT_TRUE(run_until([&] { return ended; }, 2000));
   EXPECT_TRUE(logged("Arm: nothing in reach"));  // the stand-in's magnet holds nothing
   EXPECT_EQ(get("yaw"), 0);                        // back home
   EXPECT_EQ(get("reach"), 0);
   EXPECT_EQ(get("lamp"), 0);
 }
 
-TEST_F(ProgramRun, CopterClimbsToItsHeightAndLands) {
+TEST_F(ProgramRun, CopterClimbsHoversLevelAndLands) {
   load("copter.txt");
-  // 5 below its height: more than hover, the right propeller turning the other way.
+  // 5 below its height: more than hover, the right propeller turning the other way, both set
+  // in the same step.
   ASSERT_TRUE(run_until([&] { return get("rotor_l") == 29; }, 50));
-  ASSERT_TRUE(run_until([&] { return get("rotor_r") == -29; }, 5));
+  EXPECT_EQ(get("rotor_r"), -29);
   host.properties["robot.y"] = 5;
   ASSERT_TRUE(run_until([&] { return get("rotor_l") == 14; }, 20));
   host.properties["robot.vy"] = 3;  // climbing fast: less lift
   ASSERT_TRUE(run_until([&] { return get("rotor_l") == 8; }, 20));
-  ASSERT_TRUE(run_until([&] { return ended; }, 2000));
+  host.properties["robot.vy"] = 0;
+  host.properties["robot.gama"] = -0.1f;  // right side down: more lift on the right
+  ASSERT_TRUE(run_until([&] { return get("rotor_l") > 13 && get("rotor_l") < 14; }, 20));
+  EXPECT_LT(get("rotor_r"), -14);
+  host.properties["robot.gama"] = 0;
+  run(30 * 50);  // still hovering after half a minute
+  EXPECT_EQ(get("rotor_l"), 14);
+  EXPECT_FALSE(ended);
+  host.properties["robot.vy"] = -1;  // sinking after the hover, then down
+  run(20 * 50);
+  EXPECT_FALSE(ended);
+  host.properties["robot.y"] = 0.2f;
+  ASSERT_TRUE(run_until([&] { return ended; }, 100));
   EXPECT_EQ(get("rotor_l"), 0);
   EXPECT_TRUE(logged("Copter: landed"));
 }
@@ -167,7 +180,8 @@ TEST_F(ProgramRun, TurretAimsAtTheNearestRobotAndFiresWhenInLine) {
   host.target[2] = 0.1f;
   run(20);
   EXPECT_NEAR(get("turn"), -0.5f, 1e-5);
-  EXPECT_NEAR(get("tilt"), 0.1f, 1e-5);
+  // The gun sits above the base the elevation is measured from: it aims that much lower.
+  EXPECT_NEAR(get("tilt"), 0.1f - std::atan(0.84f / 8.0f), 1e-5);
   EXPECT_EQ(get("gun"), 0);  // the column has not turned yet
   set("aim", 0.5f);
   run(20);
@@ -181,7 +195,8 @@ TEST_F(ProgramRun, TurretAimsAtTheNearestRobotAndFiresWhenInLine) {
 TEST_F(ProgramRun, RocketCartCountsDownDrivesAndBurns) {
   load("rocket_cart.txt");
   ASSERT_TRUE(run_until([&] { return get("thrust") == 20; }, 400));
-  EXPECT_EQ(get("left"), 10);
+  EXPECT_EQ(get("left"), 15);
+  EXPECT_EQ(get("right"), 15);
   ASSERT_TRUE(run_until([&] { return get("flame") == 1; }, 3));
   for (const char* n : {"n = 3.00", "n = 2.00", "n = 1.00"}) EXPECT_TRUE(logged(n)) << n;
   EXPECT_FALSE(logged("n = 0.00"));

@@ -17,6 +17,9 @@ TEST(PropellerThrust, Table) {
       {0.5f, 20.0f, 40.0f, 0.0f},   // axial speed caught up with the tip
       {0.5f, 5.0f, 10.0f, 2.5f},    // tip 5: the lowest tip speed 10 divides
       {1.0f, -10.0f, 30.0f, 40.0f}, // flow from behind adds thrust
+      // Turning the other way: the mirror image, so that a left and a right propeller match.
+      {0.5f, 5.0f, -40.0f, -15.0f},
+      {0.5f, 20.0f, -40.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spin);

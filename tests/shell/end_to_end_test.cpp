@@ -71,19 +71,27 @@ std::vector<Pose> run_situation(const std::string& name,
   SceneProxie& shared = *app.scene_proxie;
   shared.frame_dt = 0.02f;
   shared.step_dt = 0.02f;
+  // The farthest any object of the situation got from its start, looked at every second:
+  // a robot may well come back to where it began.
+  float moved = 0.0f;
+  auto measure = [&](const std::vector<Pose>& now) {
+    for (size_t i = 0; i < now.size() && i < start.size(); ++i) {
+      float dx = now[i].x - start[i].x, dy = now[i].y - start[i].y, dz = now[i].z - start[i].z;
+      moved = std::max(moved, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+  };
   for (int step = 0; step < 500; ++step) {
     platform.advance(20);
     shared.now_ms = platform.now_ms();
     scene.step();
+    if (step % 50 == 49) measure(poses_of_objects(scene));
   }
   std::vector<Pose> end = poses_of_objects(scene);
-  EXPECT_EQ(end.size(), start.size()) << name;
-  float moved = 0.0f;
-  for (size_t i = 0; i < end.size() && i < start.size(); ++i) {
-    float dx = end[i].x - start[i].x, dy = end[i].y - start[i].y, dz = end[i].z - start[i].z;
-    moved = std::max(moved, std::sqrt(dx * dx + dy * dy + dz * dz));
-    EXPECT_TRUE(std::isfinite(end[i].x) && std::isfinite(end[i].y) && std::isfinite(end[i].z)) << name;
-  }
+  // Explosions and sparks add objects of their own after the situation's.
+  EXPECT_GE(end.size(), start.size()) << name;
+  end.resize(std::min(end.size(), start.size()));
+  for (const Pose& p : end)
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << name;
   EXPECT_GT(moved, 0.5f) << name << ": nothing moved";
   if (then) then(scene);
   scene.shutdown();
