@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes every picture of data/: model textures, floors, the bump map, the sky boxes with
 their light files, the reflection cube, the particle and glow sprites, the preview frame and
-the start-screen picture.
+the start-screen picture (built into the program as resources/rcdata/173_start.jpg).
 
 Run from the repository root: python3 tools/gen_textures.py  (needs cjpeg from
 libjpeg-turbo-progs). Pure Python, so it takes a minute.
@@ -408,7 +408,9 @@ def write_start():
     sub, cell2 = "BUILD - PROGRAM - SIMULATE", 5
     draw_text(img, sub, int(w * 0.6 - text_width(sub, cell2) / 2), int(h * 0.12) + 10 * cell,
               cell2, (255, 190, 150))
-    write_jpeg(img, os.path.join(GRAPHICS, "start.jpg"), 85)
+    rcdata = os.path.join(ROOT, "..", "resources", "rcdata")
+    os.makedirs(rcdata, exist_ok=True)
+    write_jpeg(img, os.path.join(rcdata, "173_start.jpg"), 85)
 
 
 def main():

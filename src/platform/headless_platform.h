@@ -33,6 +33,7 @@ class HeadlessPlatform : public Platform {
   void screen_size(int& width, int& height) const override;
   void max_client_size(int& width, int& height) const override;
   void set_title(const char*) override {}
+  void set_icon(const uint32_t*, int, int) override {}
 
   bool poll_event(Event& out) override;
   void post_event(const Event& event) override;

@@ -64,6 +64,8 @@ class Platform {
   // The client size of a maximised window on this screen.
   virtual void max_client_size(int& width, int& height) const = 0;
   virtual void set_title(const char* title) = 0;
+  // The window's icon: width x height ARGB pixels, row 0 at the top.
+  virtual void set_icon(const uint32_t* argb, int width, int height) = 0;
 
   // Removes the next waiting event; false when none is waiting. Never blocks.
   virtual bool poll_event(Event& out) = 0;

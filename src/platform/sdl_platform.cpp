@@ -104,6 +104,15 @@ void SdlPlatform::set_title(const char* title) {
   if (window_) SDL_SetWindowTitle(window_, title);
 }
 
+void SdlPlatform::set_icon(const uint32_t* argb, int width, int height) {
+  if (!window_ || !argb || width <= 0 || height <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool SdlPlatform::poll_event(Event& out) {
   if (!ok_) return false;
   SDL_Event e;

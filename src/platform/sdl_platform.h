@@ -25,6 +25,7 @@ class SdlPlatform : public Platform {
   void screen_size(int& width, int& height) const override;
   void max_client_size(int& width, int& height) const override;
   void set_title(const char* title) override;
+  void set_icon(const uint32_t* argb, int width, int height) override;
 
   bool poll_event(Event& out) override;
   void post_event(const Event& event) override;

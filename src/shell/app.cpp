@@ -6,8 +6,11 @@
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
 #include "platform/atomic_file.h"
+#include "platform/image.h"
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
+#include "platform/resource_ids.h"
+#include "platform/resource_store.h"
 #include "render/d3d_app.h"
 #include "scene/scene_proxie.h"
 #include "shell/physics_hooks.h"
@@ -109,6 +112,14 @@ static void fail(App& app, const char* reason) {
   app.d3d_app->log("Start-up failed: %s", reason);
 }
 
+// The program's icon on its window; a broken one leaves the window system's own.
+static void set_window_icon(Platform& platform) {
+  ResourceBytes bytes = find_resource(kIconProgram, ResourceType::icon);
+  Image icon;
+  if (bytes.found() && decode_image(bytes.data, bytes.size, "program icon", icon))
+    platform.set_icon(icon.plane(0, 0).data(), icon.width, icon.height);
+}
+
 int run_program(App& app) {
   D3DApp& d3d = *app.d3d_app;
   Platform& platform = app.platform;
@@ -129,6 +140,7 @@ int run_program(App& app) {
     fail(app, "cannot open the main window");
     return 1;
   }
+  set_window_icon(platform);
   if (!app.scene->startup(platform)) {
     fail(app, d3d.device_error[0] ? d3d.device_error : "cannot create the render device");
     platform.close_window();

@@ -177,10 +177,11 @@ TEST_F(DataTest, NamesAreLowerCaseAndTheFolderIsSmall) {
 
 TEST_F(DataTest, FilesTheProgramNamesExist) {
   const char* names[] = {
-      // Shared textures, the bird, the default floor, the start screen and its frame.
+      // Shared textures, the bird, the default floor and the start screen's frame (its picture
+      // is built into the program).
       "graphics\\bump.jpg", "graphics\\refmap.dds", "graphics\\smoke.dds", "graphics\\sun.dds",
       "graphics\\led.dds", "graphics\\animal.x", "graphics\\floor_wood.jpg",
-      "graphics\\frame.jpg", "graphics\\start.jpg",
+      "graphics\\frame.jpg",
       // Interface sounds, the robots' effect sounds, engine sounds and the bird's call.
       "sounds\\click.wav", "sounds\\check.wav", "sounds\\change.wav", "sounds\\beep.wav",
       "sounds\\mark.wav", "sounds\\bump.wav", "sounds\\bang.wav", "sounds\\laser.wav",

@@ -4,6 +4,7 @@
 #include "render/d3d_app.h"
 
 #include "platform/image.h"
+#include "platform/resource_ids.h"
 #include "platform/resource_store.h"
 #include "platform/sdl_platform.h"
 #include "render/image_test_files.h"
@@ -450,9 +451,7 @@ TEST_F(GlRender, CapabilityBlockNamesTheAdapterAndResetFollowsTheWindow) {
   EXPECT_EQ(small[39 * 48 + 47] & 0xFFFFFF, 0x204080u);
 }
 
-// The shader pairs built into the program, as (vertex, pixel) resource numbers.
-constexpr int kShaderPairs[5][2] = {{217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};
-
+// A shader pair built into the program, by its index.
 std::unique_ptr<ShaderPair> built_in_pair(RenderDevice& device, int pair) {
   ResourceBytes vs = find_resource(kShaderPairs[pair][0], ResourceType::binary);
   ResourceBytes ps = find_resource(kShaderPairs[pair][1], ResourceType::binary);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib defines macros (None, Bool) that gtest's own names would collide with.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -76,6 +77,22 @@ bool is_viewable(Display* dpy, Window w) {
   return XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable;
 }
 
+// Width and height of the window's icon as the window system has it; 0, 0 without one.
+void icon_size(Display* dpy, Window w, long& width, long& height) {
+  width = height = 0;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(dpy, w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success && data && count == 2 && format == 32) {
+    width = reinterpret_cast<long*>(data)[0];
+    height = reinterpret_cast<long*>(data)[1];
+  }
+  if (data) XFree(data);
+}
+
 void ask_to_close(Display* dpy, Window w) {
   XEvent ev;
   std::memset(&ev, 0, sizeof ev);
@@ -89,7 +106,7 @@ void ask_to_close(Display* dpy, Window w) {
   XFlush(dpy);
 }
 
-TEST(ProgramWindow, ShowsItsWindowAndExitsZeroWhenClosed) {
+TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
   TempDataFolder data;
   Child server, program;
   int report_fd = -1;
@@ -119,6 +136,12 @@ TEST(ProgramWindow, ShowsItsWindowAndExitsZeroWhenClosed) {
   ASSERT_NE(dpy, nullptr);
   EXPECT_NE(window, 0u) << "no window named Quorvane appeared";
   EXPECT_TRUE(window && is_viewable(dpy, window));
+  if (window) {
+    long icon_width = 0, icon_height = 0;
+    icon_size(dpy, window, icon_width, icon_height);
+    EXPECT_EQ(icon_width, 48) << "the window shows the program's icon";
+    EXPECT_EQ(icon_height, 48);
+  }
 
   if (window) ask_to_close(dpy, window);
   int status = -1;
