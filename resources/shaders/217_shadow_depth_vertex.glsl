@@ -1,13 +1,17 @@
 #version 120
-// Shadow-map depth, vertex half. vc[0..3]: the transposed world x light view x light projection.
-// The frame is drawn with row 0 at the top and depth 0..1, so y turns over and depth is mapped
-// onto OpenGL's -1..1, as the device does for the fixed-function path.
+// Shadow-map depth: vc[0..3] the transposed world x light view x light projection.
+// qv_clip, put in by the device after the version line, turns the clip position into the
+// target's (y turned over for render targets, depth -1..1).
+
 uniform vec4 vc[96];
-varying vec2 depth;  // light-space z and w
+
+vec4 times(vec4 v, int row) {
+  return vec4(dot(v, vc[row]), dot(v, vc[row + 1]), dot(v, vc[row + 2]), dot(v, vc[row + 3]));
+}
+varying float light_depth;
 
 void main() {
-  vec4 p = vec4(dot(gl_Vertex, vc[0]), dot(gl_Vertex, vc[1]), dot(gl_Vertex, vc[2]),
-                dot(gl_Vertex, vc[3]));
-  depth = p.zw;
-  gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+  vec4 p = times(gl_Vertex, 0);
+  light_depth = p.z / p.w;
+  gl_Position = qv_clip(p);
 }

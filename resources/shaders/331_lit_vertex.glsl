@@ -1,24 +1,26 @@
 #version 120
-// Lit without the shadow map, vertex half.
-// vc[0..3] world x view x projection, vc[4].x 1 when the subset has a texture, vc[12..15]
-// world; all matrices transposed.
+// Lit models. vc[0..3] world x view x projection, vc[12..15] world, vc[16..19] world x light
+// view x light projection (transposed); vc[4].x 1 when the subset has its own texture.
+// qv_clip, put in by the device after the version line, turns the clip position into the
+// target's (y turned over for render targets, depth -1..1).
+
 uniform vec4 vc[96];
+
+vec4 times(vec4 v, int row) {
+  return vec4(dot(v, vc[row]), dot(v, vc[row + 1]), dot(v, vc[row + 2]), dot(v, vc[row + 3]));
+}
 varying vec3 world_position;
 varying vec3 world_normal;
 varying vec2 uv;
-varying float textured;
-
-vec4 by_rows(vec4 v, int first) {
-  return vec4(dot(v, vc[first]), dot(v, vc[first + 1]), dot(v, vc[first + 2]),
-              dot(v, vc[first + 3]));
-}
+varying vec4 light_position;
+varying float eye_depth;
 
 void main() {
-  world_position = by_rows(gl_Vertex, 12).xyz;
-  world_normal = vec3(dot(gl_Normal, vc[12].xyz), dot(gl_Normal, vc[13].xyz),
-                      dot(gl_Normal, vc[14].xyz));
+  vec4 p = times(gl_Vertex, 0);
+  world_position = times(gl_Vertex, 12).xyz;
+  world_normal = times(vec4(gl_Normal, 0.0), 12).xyz;
   uv = gl_MultiTexCoord0.xy;
-  textured = vc[4].x;
-  vec4 p = by_rows(gl_Vertex, 0);
-  gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+  light_position = times(gl_Vertex, 16);
+  eye_depth = p.w;
+  gl_Position = qv_clip(p);
 }

@@ -1,19 +1,26 @@
 #version 120
-// The ground with the reflection picture, pixel half. s0 the ground texture, s1 the picture of
-// the world mirrored in the ground, drawn from the same view: the reflection of what a pixel
-// shows lies at that pixel of the picture. The ground mirrors more at grazing angles.
+// The ground: s0 the floor (the sky box's bottom picture under a sky box), tiled, with a finer
+// copy of itself for detail; with REFLECTION, s1 the mirrored view, looked up where this pixel
+// lies on the screen.
+
+#define REFLECTION
+varying vec2 uv;
+varying vec2 detail_uv;
+varying vec4 clip;
+varying vec3 world_position;
+varying float eye_depth;
+varying vec3 eye_normal;
 uniform sampler2D s0;
 uniform sampler2D s1;
-varying vec2 uv;
-varying vec4 screen;
-varying vec3 view_position;
-varying vec3 view_up;
 
 void main() {
-  vec2 at = vec2(screen.x / screen.w * 0.5 + 0.5, 0.5 - screen.y / screen.w * 0.5);
-  vec4 ground = texture2D(s0, uv);
-  vec3 mirrored = texture2D(s1, at).rgb;
-  float facing = abs(dot(normalize(-view_position), normalize(view_up)));
-  float strength = 0.15 + 0.45 * pow(1.0 - facing, 3.0);
-  gl_FragColor = vec4(mix(ground.rgb, mirrored, strength), ground.a);
+  vec3 floor_colour = texture2D(s0, uv).rgb * (0.75 + 0.25 * texture2D(s0, detail_uv).rgb);
+  vec3 colour = floor_colour * (gl_LightSource[0].ambient.rgb + gl_LightSource[0].diffuse.rgb *
+                                max(dot(normalize(eye_normal), normalize(gl_LightSource[0].position.xyz)), 0.0));
+#ifdef REFLECTION
+  vec2 screen = vec2(0.5 + 0.5 * clip.x / clip.w, 0.5 - 0.5 * clip.y / clip.w);
+  colour = mix(colour, texture2D(s1, screen).rgb, 0.25);
+#endif
+  float fog = clamp(exp(-gl_Fog.density * eye_depth), 0.0, 1.0);
+  gl_FragColor = vec4(mix(gl_Fog.color.rgb, colour, fog), 1.0);
 }

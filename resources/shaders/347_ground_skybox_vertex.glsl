@@ -1,21 +1,28 @@
 #version 120
-// The ground as the sky box's floor, vertex half.
-// vc[0..3] world x view x projection, vc[4..7] world x view, vc[8] (camera world position,
-// scale of the coarse texture layer), vc[12..15] world; matrices transposed.
-uniform vec4 vc[96];
-varying vec2 uv;
-varying vec2 coarse_uv;
-varying float distance_to_eye;
+// The ground. vc[0..3] world x view x projection, vc[4..7] world x view, vc[12..15] world
+// (transposed); vc[8] the camera position and, in w, the scale of the detail texture.
+// qv_clip, put in by the device after the version line, turns the clip position into the
+// target's (y turned over for render targets, depth -1..1).
 
-vec4 by_rows(vec4 v, int first) {
-  return vec4(dot(v, vc[first]), dot(v, vc[first + 1]), dot(v, vc[first + 2]),
-              dot(v, vc[first + 3]));
+uniform vec4 vc[96];
+
+vec4 times(vec4 v, int row) {
+  return vec4(dot(v, vc[row]), dot(v, vc[row + 1]), dot(v, vc[row + 2]), dot(v, vc[row + 3]));
 }
+varying vec2 uv;
+varying vec2 detail_uv;
+varying vec4 clip;
+varying vec3 world_position;
+varying float eye_depth;
+varying vec3 eye_normal;
 
 void main() {
+  vec4 p = times(gl_Vertex, 0);
   uv = gl_MultiTexCoord0.xy;
-  coarse_uv = uv / max(vc[8].w, 1.0);
-  distance_to_eye = length(by_rows(gl_Vertex, 12).xyz - vc[8].xyz);
-  vec4 p = by_rows(gl_Vertex, 0);
-  gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+  detail_uv = uv * vc[8].w;
+  clip = p;
+  world_position = times(gl_Vertex, 12).xyz;
+  eye_depth = times(gl_Vertex, 4).z;
+  eye_normal = gl_NormalMatrix * gl_Normal;
+  gl_Position = qv_clip(p);
 }

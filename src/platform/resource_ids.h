@@ -38,4 +38,4 @@ constexpr int kDebuggerIcons[9] = {421, 422, 423, 424, 425, 426, 427, 428, 429};
 
 // Shader pairs as (vertex, pixel) GLSL sources: depth into the shadow map, lit with the shadow
 // map, lit without it, the ground with the reflection picture, the ground as the sky box's floor.
-constexpr int kShaderPairs[5][2] = {{217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};
+constexpr int kShaderPairResources[5][2] = {{217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};

@@ -5,7 +5,6 @@
 
 #include "platform/image.h"
 #include "platform/resource_ids.h"
-#include "program/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +172,7 @@ TEST(ResourceStore, LanguageHelpHasOneEntryPerKeywordInTableOrder) {
   ASSERT_EQ(entries.size(), 79u);
   for (size_t k = 0; k < entries.size(); ++k) {
     const std::string& entry = entries[k];
-    const char* keyword = g_keywords[k + 1];
+    size_t keyword = k + 1;
     std::string body = entry.substr(0, entry.find_last_not_of('\n') + 1);
     EXPECT_GT(body.size(), 10u) << keyword;
     EXPECT_LE(entry.size(), 2048u) << keyword;
@@ -200,7 +199,7 @@ TEST(ResourceStore, AboutTextAndProgramEditorWindow) {
 }
 
 TEST(ResourceStore, ShaderSourcesKeepTheRegisterContract) {
-  for (const auto& pair : kShaderPairs) {
+  for (const auto& pair : kShaderPairResources) {
     std::string vertex = text_of(pair[0], ResourceType::binary);
     std::string pixel = text_of(pair[1], ResourceType::binary);
     EXPECT_EQ(vertex.rfind("#version 120", 0), 0u) << pair[0];

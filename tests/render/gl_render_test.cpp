@@ -453,8 +453,8 @@ TEST_F(GlRender, CapabilityBlockNamesTheAdapterAndResetFollowsTheWindow) {
 
 // A shader pair built into the program, by its index.
 std::unique_ptr<ShaderPair> built_in_pair(RenderDevice& device, int pair) {
-  ResourceBytes vs = find_resource(kShaderPairs[pair][0], ResourceType::binary);
-  ResourceBytes ps = find_resource(kShaderPairs[pair][1], ResourceType::binary);
+  ResourceBytes vs = find_resource(kShaderPairResources[pair][0], ResourceType::binary);
+  ResourceBytes ps = find_resource(kShaderPairResources[pair][1], ResourceType::binary);
   if (!vs.found() || !ps.found()) return nullptr;
   return std::unique_ptr<ShaderPair>(device.create_shader_pair(vs.text(), ps.text()));
 }
@@ -526,9 +526,9 @@ TEST_F(GlRender, LitShaderPairFollowsItsRegisters) {
   app->release_texture(white);
 }
 
-// The depth pair writes 1 - depth in 24 bits of red, green and blue, so a cleared map (0)
-// reads as nothing in front of anything.
-TEST_F(GlRender, DepthShaderPairStoresTheDepthInThreeBytes) {
+// The depth pair writes the depth seen from the light in red (its high byte) and green (the
+// fraction below it).
+TEST_F(GlRender, DepthShaderPairStoresTheDepthInRedAndGreen) {
   std::unique_ptr<ShaderPair> depth = built_in_pair(*d, 0);
   ASSERT_TRUE(depth) << app->log_buffer();
   float orthographic[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1};
@@ -542,8 +542,8 @@ TEST_F(GlRender, DepthShaderPairStoresTheDepthInThreeBytes) {
     ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(LitTexVertex)), RESULT_OK);
     read();
     Rgb p = at(32, 32);
-    float stored = p.r / 255.0f + p.g / 65025.0f + p.b / 16581375.0f;
-    EXPECT_NEAR(stored, 1.0f - 0.1f * z, 0.005f) << "depth " << 0.1f * z;
+    float stored = (p.r + p.g / 255.0f) / 255.0f;
+    EXPECT_NEAR(stored, 0.1f * z, 0.002f) << "depth " << 0.1f * z;
   }
   d->set_shader_pair(nullptr);
 }
