@@ -133,7 +133,7 @@ TEST_F(MeshRender, LitBoxColoursItsOwnPixelsOnly) {
 }
 
 TEST_F(MeshRender, ModelWithoutAMaterialListDrawsPlainWhite) {
-  draw_cube(1.0f, 0, "parts\\plain.x");
+  ASSERT_NO_FATAL_FAILURE(draw_cube(1.0f, 0, "parts\\plain.x"));
   Rgb centre = at(32, 32);
   EXPECT_GT(centre.r, 100);
   EXPECT_EQ(centre.g, centre.r);
