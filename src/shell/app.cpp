@@ -75,9 +75,7 @@ void window_procedure(const Event& event) {
   Platform& platform = *g_platform;
   switch (event.kind) {
     case EventKind::close: {
-      if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0 &&
-          !g_scene->save_situation(kAutosaveSituation, "This situation was saved by the program.", true))
-        report_failed_write_at_exit(kAutosaveSituation);
+      if (!g_scene->autosave()) report_failed_write_at_exit(kAutosaveSituation);
       platform.close_window();
       Event quit;
       quit.kind = EventKind::quit;

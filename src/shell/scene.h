@@ -85,6 +85,9 @@ class Scene {
   bool save_situation(const char* path, const char* description, bool with_picture);
   // Replaces the world by the one in the file; a file that cannot be read leaves a fresh world.
   void load_situation(const char* path);
+  // Saves the world as situations\+Default.txt with its picture, except on the start screen and
+  // in edit mode; false only when that write failed.
+  bool autosave();
 
   // Empties the world; end_script also ends a running tutorial script.
   void clear(bool end_script);

@@ -75,8 +75,8 @@ void ShellServices::move_world(float dx, float dy, float dz) {
 }
 
 void ShellServices::leave_simulation() {
-  // The autosave of situations\+Default.txt joins here once situations can be written (not from
-  // the start screen or an editor).
+  // The user leaves all the same when the autosave cannot be written, told so on the status line.
+  if (g_scene && !g_scene->autosave()) g_scene_proxie->set_status("Could not write %s", kAutosaveSituation);
   if (g_sound) {
     g_sound->music().stop();
     g_sound->music().close();

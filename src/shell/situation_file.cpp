@@ -70,15 +70,16 @@ const char* camera_mode_word(int mode) {
   }
 }
 
-// The name after the first "]", skipping leading characters below '0' (blanks and tabs).
+// The rest of the line after the first "]", skipping leading characters below '0' (blanks and
+// tabs) and trailing blanks: a name may hold blanks, as in "my prog.txt".
 std::string name_after_tag(const std::string& line, size_t max_chars) {
   size_t at = line.find(']');
   if (at == std::string::npos) return "";
   ++at;
   while (at < line.size() && static_cast<unsigned char>(line[at]) < '0') ++at;
-  size_t end = at;
-  while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-  return line.substr(at, std::min(end - at, max_chars));
+  std::string name = line.substr(at, max_chars);
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+  return name;
 }
 
 bool is_free_mesh(const SceneObject* child) {
@@ -140,9 +141,15 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
            a.yaw, a.roll);
     append(out, "[program]\t%s\n\n", r->program_name);
   }
-  const Matrix& c = camera.world;
+  // A piloted camera is read back as a place relative to its robot's view node: that is what
+  // it is written as. Every other camera is at its absolute place.
+  Vector3 at = camera.local_position();
+  if (camera_mode != 2 || !camera.is_mounted()) {
+    at = camera.world_position();
+    at = {at.x + o[0], at.y + o[1], at.z + o[2]};
+  }
   append(out, "[camera]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%d\n", camera_mode_word(camera_mode),
-         c.m[3][0] + o[0], c.m[3][1] + o[1], c.m[3][2] + o[2], camera.pitch, camera.yaw, selected);
+         at.x, at.y, at.z, camera.pitch, camera.yaw, selected);
   append(out, "@\n%s\n", description ? description : "");
   for (int i = 0; i < robot_count; ++i)
     append(out, "\nRobot %d\nRobot File - %s\nProgram File - %s\n", i, robots[i]->file_name,
@@ -152,6 +159,11 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
   if (!written) g_scene_proxie->set_status("Could not write %.100s", path);
   if (with_picture) save_situation_picture(path);
   return written;
+}
+
+bool Scene::autosave() {
+  if (g_d3d_app->start_screen || g_scene_proxie->editor_mode != 0) return true;
+  return save_situation(kAutosaveSituation, "This situation was saved by the program.", true);
 }
 
 void Scene::load_situation_object(const std::string& line, bool fixed) {

@@ -258,6 +258,8 @@ TEST_F(SceneTest, LeavingTheSimulationEmptiesTheWorldForTheStartScreen) {
   ASSERT_TRUE(scene().startup(platform));
   ASSERT_TRUE(scene().populate());
   add_object(1, 2, 3);
+  scene().camera.set_position(1, 2, 3);
+  scene().camera.update_world_matrix();
   proxie().origin_offset[2] = 500.0f;
   proxie().leave_simulation();
   EXPECT_EQ(app->d3d_app->start_screen, 1);
@@ -265,6 +267,21 @@ TEST_F(SceneTest, LeavingTheSimulationEmptiesTheWorldForTheStartScreen) {
   EXPECT_EQ(scene().objects, nullptr);
   EXPECT_EQ(app->physics->world, nullptr);
   expect_near(offset(), {0, 0, 0});
+  // The world was saved first, at its absolute place, for "Start" to resume.
+  std::string saved = data.read("situations/+Default.txt");
+  EXPECT_NE(saved.find("[camera]\tfree\t1.00\t2.00\t503.00\t"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("@\nThis situation was saved by the program.\n"), std::string::npos);
+}
+
+TEST_F(SceneTest, LeavingFromTheStartScreenOrAnEditorWritesNoAutosave) {
+  ASSERT_TRUE(scene().startup(platform));
+  for (int editor : {0, 256}) {
+    ASSERT_TRUE(scene().populate());
+    app->d3d_app->start_screen = editor == 0 ? 1 : 0;
+    proxie().editor_mode = editor;
+    proxie().leave_simulation();
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "situations" / "+Default.txt")) << editor;
+  }
 }
 
 }  // namespace

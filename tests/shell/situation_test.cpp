@@ -204,18 +204,25 @@ TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
 }
 
 TEST_F(SituationFixture, CameraLinesByMode) {
+  // The cart's view node stands at (0, 2, -1) from the cart, which stands at (0, 0.42, 0).
   struct Case {
     const char* robots;
     const char* camera;
     int mode;
     bool mounted;
     bool chasing;
+    bool placed;  // the line's numbers place the camera (a chasing camera follows its robot)
+    Vector3 at;
   } cases[] = {
-      {"", "[camera]\tpilot\t1.00\t2.00\t3.00\t0\t0\t0\n", 3, false, false},  // no robot
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tpilot\t0\t1\t0\t0\t0\t0\n", 2, true, false},
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t0\n", 0, false, true},
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t7\n", 1, false, false},
-      {"", "[camera]\tfree\t4\t5\t6\t0.3\t0.2\t0\n", 1, false, false},
+      {"", "[camera]\tpilot\t1.00\t2.00\t3.00\t0\t0\t0\n", 3, false, false, true, {1, 2, 3}},  // no robot
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tpilot\t0\t1\t0\t0\t0\t0\n", 2, true, false,
+       true, {0, 3.42f, -1}},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t0\n", 0, false, true,
+       false, {}},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t7\n", 1, false, false,
+       true, {0, 5, -9}},
+      {"", "[camera]\tfree\t4\t5\t6\t0.3\t0.2\t0\n", 1, false, false, true, {4, 5, 6}},
+      {"", "[camera]\tnull\t-4\t1\t2\t0\t0\t0\n", 3, false, false, true, {-4, 1, 2}},
   };
   for (const Case& c : cases) {
     data.write("situations/cam.txt", std::string(c.robots) + c.camera);
@@ -223,7 +230,38 @@ TEST_F(SituationFixture, CameraLinesByMode) {
     EXPECT_EQ(scene().camera_mode, c.mode) << c.camera;
     EXPECT_EQ(scene().camera.is_mounted(), c.mounted) << c.camera;
     EXPECT_EQ(scene().camera.is_chasing(), c.chasing) << c.camera;
+    if (!c.placed) continue;
+    scene().camera.update_world_matrix();
+    Vector3 at = scene().camera.world_position();
+    EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.camera;
+    EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.camera;
+    EXPECT_NEAR(at.z, c.at.z, 1e-4f) << c.camera;
   }
+}
+
+// What a save writes, a load puts back: the piloted camera too, and names with blanks.
+TEST_F(SituationFixture, SaveThenLoadKeepsThePilotedCameraAndNamesWithBlanks) {
+  data.write("programs/my prog.txt", "x = 1\r\n");
+  data.write("situations/pilot.txt",
+             "[robot]\tcart.cfg\t2.00\t0.42\t1.00\t0\t0.50\t0\n[program]\tmy prog.txt\n"
+             "[camera]\tpilot\t0.00\t0.40\t-0.10\t0.10\t0.20\t0\n[script]\t my tour.txt \n");
+  scene().load_situation("situations\\pilot.txt");
+  ASSERT_EQ(scene().robot_count, 1);
+  EXPECT_STREQ(scene().robots[0]->program_name, "my prog.txt");
+  EXPECT_STREQ(scene().script_name, "my tour.txt");
+  scene().world_root.update_world_matrix();
+  Vector3 before = scene().camera.world_position();
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  scene().load_situation("situations\\again.txt");
+  ASSERT_EQ(scene().robot_count, 1);
+  EXPECT_STREQ(scene().robots[0]->program_name, "my prog.txt");
+  EXPECT_EQ(scene().camera_mode, 2);
+  ASSERT_TRUE(scene().camera.is_mounted());
+  scene().world_root.update_world_matrix();
+  Vector3 after = scene().camera.world_position();
+  EXPECT_NEAR(after.x, before.x, 1e-4f);
+  EXPECT_NEAR(after.y, before.y, 1e-4f);
+  EXPECT_NEAR(after.z, before.z, 1e-4f);
 }
 
 TEST_F(SituationFixture, AMissingFileLeavesAFreshWorld) {
