@@ -12,6 +12,7 @@
 #include "platform/resource_ids.h"
 #include "platform/resource_store.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "shell/physics_hooks.h"
 #include "shell/scene.h"
@@ -35,6 +36,8 @@ App::App(Platform& p) : platform(p) {
   scene_proxie = std::make_unique<SceneProxie>();
   g_scene_proxie = scene_proxie.get();
   scene_proxie->services = &shell_services();
+  painter = std::make_unique<GuiPainter>();
+  g_painter = painter.get();
   // ODE is opened once per process here and closed when the process exits.
   open_physics_library();
   physics = std::make_unique<PhysicsWorld>();  // reads ode.ini
@@ -51,6 +54,8 @@ App::~App() {
   g_scene = nullptr;
   physics.reset();  // writes ode.ini
   g_physics = nullptr;
+  painter.reset();
+  g_painter = nullptr;
   scene_proxie.reset();
   g_scene_proxie = nullptr;
   speech.reset();

@@ -9,6 +9,7 @@ class D3DApp;
 class SoundManager;
 class Speech;
 class SceneProxie;
+class GuiPainter;
 class PhysicsWorld;
 class Scene;
 class Joystick;
@@ -28,6 +29,7 @@ class App {
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<Speech> speech;
   std::unique_ptr<SceneProxie> scene_proxie;
+  std::unique_ptr<GuiPainter> painter;
   std::unique_ptr<PhysicsWorld> physics;
   std::unique_ptr<Scene> scene;
 

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "shell/file_util.h"
 
@@ -67,6 +68,7 @@ const Setting kSettings[] = {
     {5, "[skybox]", Kind::text, [] { return at(g_scene_proxie->skybox); }, 0, 0, 40},
     {5, "[floor]", Kind::text, [] { return at(g_scene_proxie->floor_texture); }, 0, 0, 40},
     {5, "[num_birds]", Kind::integer, [] { return at(&g_scene_proxie->num_birds); }, 0, 100, 0},
+    {5, "[transparency]", Kind::real, [] { return at(&g_painter->gui_transparency); }, 0, 255, 0},
     {6, "[window_mode]", Kind::integer, [] { return at(&g_d3d_app->window_mode); }, 0, 2, 0},
     {6, "[window_width]", Kind::integer, [] { return at(&g_d3d_app->window_width); }, 64, 16384, 0},
     {6, "[window_height]", Kind::integer, [] { return at(&g_d3d_app->window_height); }, 64, 16384, 0},

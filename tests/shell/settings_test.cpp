@@ -6,6 +6,7 @@
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
 #include "support/temp_data_folder.h"
@@ -72,12 +73,14 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   std::snprintf(g_scene_proxie->skybox, 40, "sky_blue");
   std::snprintf(g_scene_proxie->floor_texture, 40, "floor_stone.jpg");
   g_scene_proxie->num_birds = 3;
+  g_painter->gui_transparency = 180.5f;
   app->scene->camera.fov = 1.2f;  // zoomed: the normal field of view is what is kept
   stop();
   ASSERT_TRUE(data.exists("qvn.ini"));
   std::string text = data.read("qvn.ini");
   EXPECT_NE(text.find("0\t[use_mipmaps]\n"), std::string::npos);
   EXPECT_NE(text.find("0.25\t[dead_zone]\n"), std::string::npos);
+  EXPECT_NE(text.find("3\t[num_birds]\n180.5\t[transparency]\n\n"), std::string::npos);
   EXPECT_NE(text.find("2\t[joysticks_num]\nStick One\nPad Two\n"), std::string::npos);
 
   start(true);
@@ -104,6 +107,7 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   EXPECT_STREQ(g_scene_proxie->skybox, "sky_blue");
   EXPECT_STREQ(g_scene_proxie->floor_texture, "floor_stone.jpg");
   EXPECT_EQ(g_scene_proxie->num_birds, 3);
+  EXPECT_FLOAT_EQ(g_painter->gui_transparency, 180.5f);
   EXPECT_NEAR(app->scene->camera.fov, 0.785398f, 1e-5f);
   stop();
 }

@@ -1,0 +1,3 @@
+#include "render/gui_painter.h"
+
+GuiPainter* g_painter = nullptr;
