@@ -62,8 +62,8 @@ void PhysicsWorld::set_defaults() {
 
 static bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The flags named anywhere in the line. Words after the key that name no flag are logged; a
-// line that names only unknown words keeps the mode it had.
+// The flags named anywhere in the line, from 0. Words after the key that name no flag are
+// logged; a line that names only unknown words gives 0.
 static void read_mode(const char* line, uint32_t& mode, const char* source, int number) {
   uint32_t found = 0;
   for (const ContactFlagName& f : kContactFlagNameTable)
@@ -89,10 +89,8 @@ static void read_mode(const char* line, uint32_t& mode, const char* source, int 
       platform_log("%s line %d: unknown contact flag \"%.*s\" ignored", source, number, length, start);
     }
   }
-  if (any_unknown && !any_known && found == 0) {
-    platform_log("%s line %d: no known contact flag, surface_mode kept", source, number);
-    return;
-  }
+  if (any_unknown && !any_known && found == 0)
+    platform_log("%s line %d: no known contact flag, surface_mode 0", source, number);
   mode = found;
 }
 
@@ -133,11 +131,6 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
       w.surface.*(key->surface_field) = value;
       break;
     case SettingKind::time_step:
-      if (value <= 0.0f) {
-        platform_log("%s line %d: time_step %g is not positive, kept %g", source, number, value,
-                    w.time_step);
-        return;
-      }
       if (value < kMinTimeStep || value > kMaxTimeStep) {
         float clamped = value < kMinTimeStep ? kMinTimeStep : kMaxTimeStep;
         platform_log("%s line %d: time_step %g is out of %g..%g, %g used", source, number, value,
