@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   SoundBuffer* buffer = nullptr;
   if (setup->sound.load_wave("sounds\\fuzz.wav", &buffer)) {
-    if (buffer->size_bytes() > size) __builtin_trap();  // never more than the file held
+    // Never more than the file held and the silence a cut file is padded with.
+    if (buffer->size_bytes() > size + SoundManager::kMaxWavePadding) __builtin_trap();
     setup->sound.release_buffer(buffer);
   }
   // The log fills up and then drops lines; nothing else grows.

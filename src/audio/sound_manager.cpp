@@ -53,10 +53,11 @@ static uint32_t le32(const uint8_t* p) {
 bool SoundManager::read_wave_header() {
   wave_format.reset();
   if (!wave_file.seek(0)) return false;
-  if (!wave_file.descend(riff_chunk, nullptr, 0)) return false;
+  // A file cut short plays what it holds: the RIFF and data chunks may announce more.
+  if (!wave_file.descend(riff_chunk, nullptr, 0, true)) return false;
   if (riff_chunk.id != riff_id("RIFF") || riff_chunk.form_type != riff_id("WAVE")) return false;
   RiffChunk fmt;
-  if (!wave_file.descend(fmt, &riff_chunk, riff_id("fmt "))) return false;
+  if (!wave_file.descend(fmt, &riff_chunk, riff_id("fmt "), true)) return false;
   if (fmt.size < 16) return false;
   uint8_t raw[16];
   if (wave_file.read(raw, 16) != 16) return false;
@@ -85,7 +86,7 @@ bool SoundManager::read_wave_header() {
 
 bool SoundManager::seek_wave_data() {
   if (!wave_file.seek(riff_chunk.data_offset)) return false;
-  return wave_file.descend(data_chunk, &riff_chunk, riff_id("data"));
+  return wave_file.descend(data_chunk, &riff_chunk, riff_id("data"), true);
 }
 
 bool SoundManager::read_wave_data(uint8_t* buffer, uint32_t size, uint32_t* read) {
@@ -97,23 +98,34 @@ bool SoundManager::read_wave_data(uint8_t* buffer, uint32_t size, uint32_t* read
   return wanted == 0 || got > 0;
 }
 
+// The buffer's size: the data chunk's, but a chunk that announces more than the file holds gets
+// at most kMaxWavePadding bytes of silence behind its data, so that a broken size cannot ask for
+// gigabytes.
+uint32_t SoundManager::wave_buffer_size() const {
+  uint64_t held = wave_file.size() > data_chunk.data_offset ? wave_file.size() - data_chunk.data_offset : 0;
+  if (data_chunk.size <= held) return data_chunk.size;
+  return static_cast<uint32_t>(std::min<uint64_t>(data_chunk.size, held + kMaxWavePadding));
+}
+
 bool SoundManager::load_wave(const char* path, SoundBuffer** out) {
   if (out) *out = nullptr;
   if (!path || !out) return false;
   std::filesystem::path real;
   bool ok = resolve_data_path(path, real) && wave_file.open(real);
-  // A file whose chunks cannot be read or whose sizes run past the file is not played at all:
-  // what such a file holds cannot be trusted to be sound.
+  // A file whose header cannot be read, or whose chunks before the data run past the file, is
+  // not played at all: what such a file holds cannot be trusted to be sound.
   ok = ok && read_wave_header() && seek_wave_data();
   std::vector<uint8_t> data;
-  uint32_t got = 0;
   if (ok) {
-    data.resize(data_chunk.size);
-    ok = read_wave_data(data.data(), data_chunk.size, &got) && got > 0;
+    // What the file does not hold is silence: 128 for 8-bit samples, 0 otherwise.
+    uint32_t size = wave_buffer_size();
+    data.assign(size, wave_format->bits_per_sample == 8 ? 128 : 0);
+    uint32_t got = 0;
+    read_wave_data(data.data(), size, &got);
+    ok = size > 0;
   }
   SoundBuffer* buffer = nullptr;
-  // The buffer holds exactly what was read, never more.
-  if (ok) buffer = device_->create_buffer(*wave_format, data.data(), got);
+  if (ok) buffer = device_->create_buffer(*wave_format, data.data(), static_cast<uint32_t>(data.size()));
   wave_file.close();
   wave_format.reset();
   if (!buffer) {

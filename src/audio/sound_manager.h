@@ -34,6 +34,8 @@ class SoundManager {
   bool read_wave_header();
   bool seek_wave_data();
   bool read_wave_data(uint8_t* buffer, uint32_t size, uint32_t* read);
+  uint32_t wave_buffer_size() const;
+  static constexpr uint32_t kMaxWavePadding = 16u << 20;
 
   void play(SoundBuffer* buffer);
   void restart(SoundBuffer* buffer);

@@ -45,10 +45,13 @@ static uint32_t le32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool RiffFile::descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id) {
+bool RiffFile::descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id, bool may_be_cut) {
   if (!file_) return false;
   uint64_t limit = parent ? parent->end() : size_;
-  if (limit > size_) return false;
+  if (limit > size_) {
+    if (!may_be_cut) return false;
+    limit = size_;
+  }
   for (;;) {
     uint64_t start = position_;
     if (start + 8 > limit) return false;
@@ -58,7 +61,8 @@ bool RiffFile::descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id
     chunk.id = le32(header);
     chunk.size = le32(header + 4);
     chunk.data_offset = start + 8;
-    if (chunk.data_offset + chunk.size > limit) return false;
+    bool found = find_id == 0 || chunk.id == find_id;
+    if (chunk.data_offset + chunk.size > limit && !(found && may_be_cut)) return false;
     bool has_form = chunk.id == riff_id("RIFF") || chunk.id == riff_id("LIST");
     if (has_form) {
       uint8_t form[4];
@@ -66,7 +70,7 @@ bool RiffFile::descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id
       chunk.form_type = le32(form);
       chunk.data_offset += 4;
     }
-    if (find_id == 0 || chunk.id == find_id) {
+    if (found) {
       out = chunk;
       return true;
     }

@@ -37,8 +37,11 @@ class RiffFile {
 
   // Reads the chunk header at the current position (find_id 0) or searches the following
   // chunks inside parent (or the file) for find_id; on success the position is the chunk's data.
-  // False when no such chunk exists or a chunk's size runs past its parent or the file.
-  bool descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id);
+  // False when no such chunk exists or a chunk's size runs past its parent or the file. With
+  // may_be_cut, a file cut short is read as far as it goes: the parent and the chunk found may
+  // announce more than the file holds (reads then return fewer bytes); chunks skipped on the
+  // way must still lie inside the file.
+  bool descend(RiffChunk& out, const RiffChunk* parent, uint32_t find_id, bool may_be_cut = false);
   // Moves behind a chunk (and its pad byte).
   bool ascend(const RiffChunk& chunk);
   bool seek(uint64_t offset);

@@ -76,11 +76,14 @@ TEST_F(WaveFixture, ReadableFilesLoadWithTheirLengthAndRate) {
   trailing.data = bytes(2000);
   trailing.data_size = 1500;
   trailing.riff_size = -1;
+  // A file cut short: the RIFF chunk announces more than the file holds.
+  WaveSpec riff_too_big = mono16;
+  riff_too_big.riff_size = 100000;
 
   const GoodCase cases[] = {
       {"mono8", mono8, 1000},     {"stereo8", stereo8, 1000}, {"mono16", mono16, 2000},
       {"stereo16", stereo16, 4000}, {"list", with_list, 2000}, {"odd", odd_data, 2000},
-      {"trailing", trailing, 1500},
+      {"trailing", trailing, 1500}, {"riff_too_big", riff_too_big, 2000},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +131,42 @@ TEST_F(WaveFixture, NonPcmFormatsKeepTheirExtraBytes) {
   sound.release_buffer(buffer);
 }
 
+// A file cut short plays the data it holds and then the announced rest as silence: 128 for
+// 8-bit samples, 0 for 16-bit ones. Heard on the loopback device at 44100 Hz.
+TEST_F(WaveFixture, ACutFilePlaysItsDataThenSilence) {
+  for (uint16_t bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    WaveSpec cut;
+    cut.bits = bits;
+    cut.rate = 11025;
+    // A loud square wave, 1000 samples, in a chunk that announces 4000.
+    for (int i = 0; i < 1000; ++i) {
+      bool high = (i / 10) % 2 == 0;
+      if (bits == 8) {
+        cut.data.push_back(high ? 230 : 26);
+      } else {
+        cut.data.push_back(0);
+        cut.data.push_back(high ? 0x60 : 0xA0);
+      }
+    }
+    cut.data_size = 4000 * bits / 8;
+    cut.riff_size = 100000;
+    data.write("sounds/cut.wav", make_wave(cut));
+    SoundBuffer* buffer = nullptr;
+    ASSERT_TRUE(sound.load_wave("sounds\\cut.wav", &buffer));
+    EXPECT_EQ(buffer->size_bytes(), 4000u * bits / 8);
+    buffer->play(false);
+    // Four output frames per sample: the data lasts 4000 frames, the silence 12000 more.
+    std::vector<float> data_part = render(sound.device(), 3500);
+    render(sound.device(), 2500);
+    std::vector<float> silent_part = render(sound.device(), 8000);
+    EXPECT_GT(rms(data_part), 0.05);
+    EXPECT_LT(rms(silent_part), 0.001);
+    sound.release_buffer(buffer);
+  }
+  EXPECT_FALSE(logged("Failed to load"));
+}
+
 struct BadCase {
   const char* name;
   std::string file;
@@ -138,11 +177,6 @@ TEST_F(WaveFixture, BrokenFilesFailCleanly) {
   good.data = bytes(2000);
   std::string whole = make_wave(good);
 
-  WaveSpec truncated_data = good;  // announces 4000 bytes, holds 2000
-  truncated_data.data_size = 4000;
-  truncated_data.riff_size = static_cast<int>(whole.size()) - 8;
-  WaveSpec riff_too_big = good;
-  riff_too_big.riff_size = 100000;
   WaveSpec fmt_too_small = good;
   fmt_too_small.fmt_size = 14;
   WaveSpec fmt_too_big = good;
@@ -179,10 +213,8 @@ TEST_F(WaveFixture, BrokenFilesFailCleanly) {
   for (int i = 0; i < 300; ++i) garbage += static_cast<char>((i * 73 + 11) & 0xFF);
 
   const BadCase cases[] = {
-      {"truncated", make_wave(truncated_data)},
       {"cut_in_header", whole.substr(0, 30)},
       {"cut_in_fmt", whole.substr(0, 24)},
-      {"riff_too_big", make_wave(riff_too_big)},
       {"fmt_too_small", make_wave(fmt_too_small)},
       {"fmt_too_big", make_wave(fmt_too_big)},
       {"no_data", make_wave(no_data)},
@@ -219,8 +251,9 @@ TEST_F(WaveFixture, MissingAndRefusedNamesFail) {
   EXPECT_EQ(buffer, nullptr);
 }
 
-// Every single-byte change and every cut of a valid file either loads a buffer no larger than the
-// file's data or fails with the log line; none reads outside the file (the sanitizer build).
+// Every single-byte change and every cut of a valid file either loads a buffer (a cut one padded
+// to the data it announces, with at most kMaxWavePadding bytes of silence) or fails with the log
+// line; none reads outside the file (the sanitizer build).
 TEST_F(WaveFixture, MutatedFilesNeverReadPastTheFile) {
   WaveSpec w;
   w.data = bytes(64);
@@ -239,7 +272,8 @@ TEST_F(WaveFixture, MutatedFilesNeverReadPastTheFile) {
       SoundBuffer* buffer = nullptr;
       if (sound.load_wave("sounds\\m.wav", &buffer)) {
         ++loaded;
-        EXPECT_LE(buffer->size_bytes(), file.size());
+        EXPECT_LE(buffer->size_bytes(), file.size() + SoundManager::kMaxWavePadding);
+        if (round == 0) EXPECT_EQ(buffer->size_bytes(), 64u) << "cut at " << cut;
         sound.release_buffer(buffer);
       } else {
         ++failed;
