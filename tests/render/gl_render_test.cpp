@@ -69,13 +69,7 @@ struct GlRender : ::testing::Test {
 
   void SetUp() override {
     platform = shared_offscreen_platform();
-    ASSERT_TRUE(platform->ok()) << platform->error();
-    WindowSpec window_spec;
-    window_spec.width = kSize;
-    window_spec.height = kSize;
-    // The window stays for the whole run too: closing the last one unloads the driver.
-    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
-    else ASSERT_TRUE(platform->open_window(window_spec));
+    ASSERT_TRUE(offscreen_window(kSize, kSize)) << platform->error();
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();

@@ -33,12 +33,7 @@ struct OverlayRender : ::testing::Test {
 
   void SetUp() override {
     SdlPlatform* platform = shared_offscreen_platform();
-    ASSERT_TRUE(platform->ok()) << platform->error();
-    WindowSpec window_spec;
-    window_spec.width = kSize;
-    window_spec.height = kSize;
-    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
-    else ASSERT_TRUE(platform->open_window(window_spec));
+    ASSERT_TRUE(offscreen_window(kSize, kSize)) << platform->error();
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();

@@ -35,12 +35,7 @@ struct MeshRender : ::testing::Test {
 
   void SetUp() override {
     platform = shared_offscreen_platform();
-    ASSERT_TRUE(platform->ok()) << platform->error();
-    WindowSpec window_spec;
-    window_spec.width = kSize;
-    window_spec.height = kSize;
-    if (platform->has_window()) platform->place_window(0, 0, kSize, kSize);
-    else ASSERT_TRUE(platform->open_window(window_spec));
+    ASSERT_TRUE(offscreen_window(kSize, kSize)) << platform->error();
     app = std::make_unique<D3DApp>(kSize, kSize);
     app->log_written = true;
     g_d3d_app = app.get();
@@ -74,8 +69,10 @@ struct MeshRender : ::testing::Test {
   }
 
   // The red 2 × 2 × 2 cube (or another model of that size) 10 ahead of the camera, lit from
-  // behind the camera, drawn in one pass with its only material's alpha set to the given value.
-  void draw_cube(float alpha, int render_pass, const char* model = "Parts\\Cube.x") {
+  // behind the camera, drawn in one pass with its only material's alpha set to the given value;
+  // with culled_parent it hangs under a second cube that lies outside the view.
+  void draw_cube(float alpha, int render_pass, const char* model = "Parts\\Cube.x",
+                 int shader_mode = SHADER_FIXED, bool culled_parent = false) {
     RenderDevice* d = app->device;
     SceneObject root;
     Camera camera;
@@ -85,13 +82,23 @@ struct MeshRender : ::testing::Test {
     Light* sun = nullptr;
     ASSERT_EQ(create_light(&root, &sun), RESULT_OK);
     sun->light.type = LIGHT_DIRECTIONAL;  // unrotated: the light travels along +z
+    proxie->sun_light = &sun->light;
+    SceneObject* holder = &root;
+    if (culled_parent) {
+      Mesh* parent = nullptr;
+      ASSERT_EQ(create_mesh(&root, &parent), RESULT_OK);
+      ASSERT_TRUE(parent->load_file(model));
+      parent->set_position(60, 5, 10);
+      holder = parent;
+    }
     Mesh* cube = nullptr;
-    ASSERT_EQ(create_mesh(&root, &cube), RESULT_OK);
+    ASSERT_EQ(create_mesh(holder, &cube), RESULT_OK);
     ASSERT_TRUE(cube->load_file(model)) << app->log_buffer();
     ASSERT_EQ(cube->material_count, 1u);
     cube->materials[0].diffuse.a = alpha;
     cube->materials[0].specular = {};  // no white highlight over the face's own colour
-    cube->set_position(0, 5, 10);
+    if (culled_parent) cube->set_position(-60, 0, 0);
+    else cube->set_position(0, 5, 10);
     root.update_world_matrix();
 
     ASSERT_EQ(d->begin_scene(), RESULT_OK);
@@ -99,11 +106,14 @@ struct MeshRender : ::testing::Test {
     camera.set_projection(true);
     sun->render();  // the light is set in the opaque pass of a frame
     proxie->render_pass = render_pass;
+    app->shader_mode = shader_mode;
     root.render();
+    app->shader_mode = SHADER_FIXED;
     proxie->render_pass = 0;
     d->end_scene();
     pixels.assign(kSize * kSize, 0);
     ASSERT_TRUE(d->read_back_buffer(pixels.data(), kSize, kSize));
+    proxie->sun_light = nullptr;
     root.release();
   }
 
@@ -161,4 +171,62 @@ TEST_F(MeshRender, EachPassDrawsOnlyItsOwnMaterials) {
   }
 }
 
+// A cube texture of one colour on every face.
+DeviceTexture* plain_cube(RenderDevice& device, uint32_t argb) {
+  DeviceTexture* cube = device.create_cube_texture(4, 1, FMT_A8R8G8B8);
+  for (int face = 0; face < 6 && cube; ++face) {
+    LockedRect rect;
+    if (!cube->lock(0, rect, face)) continue;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4) = argb;
+    cube->unlock(0, face);
+  }
+  return cube;
+}
+
+TEST_F(MeshRender, BareSurfacesBelowAlphaNineTenthsMirrorTheEnvironment) {
+  proxie->reflection_cube = plain_cube(*app->device, 0xFF00FF00u);
+  struct Case {
+    float alpha;
+    bool reflecting;
+  };
+  const Case cases[] = {{1.0f, false}, {0.9f, true}, {0.8f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha);
+    draw_cube(c.alpha, 1);
+    Rgb centre = at(32, 32);
+    EXPECT_GT(centre.r, 40);  // half of the lit colour stays
+    if (c.reflecting) EXPECT_GT(centre.g, 80);
+    else EXPECT_LT(centre.g, 10);
+    EXPECT_EQ(lit_outside_cube(), 0);
+  }
+  delete proxie->reflection_cube;
+  proxie->reflection_cube = nullptr;
+}
+
+TEST_F(MeshRender, ChildrenOfAMeshOutsideTheViewAreStillDrawn) {
+  draw_cube(1.0f, 1, "Parts\\Cube.x", SHADER_FIXED, true);
+  EXPECT_GT(at(32, 32).r, 100);
+  EXPECT_EQ(lit_outside_cube(), 0);
+}
+
+TEST_F(MeshRender, TheLitShaderPathsDrawTheModelWhereTheFixedPathDoes) {
+  proxie->load_shaders();
+  ASSERT_NE(proxie->shader_pairs[SHADERS_LIT], nullptr) << app->log_buffer();
+  ASSERT_TRUE(app->create_texture(&proxie->white_texture, 32, 32, true, 0xFFFFFFFFu));
+  for (int mode : {SHADER_LIT, SHADER_LIT_SHADOWED}) {
+    SCOPED_TRACE(testing::Message() << "shader mode " << mode);
+    draw_cube(1.0f, 1, "Parts\\Cube.x", mode);
+    Rgb centre = at(32, 32);
+    EXPECT_GT(centre.r, 100);
+    EXPECT_LT(centre.g, 40);
+    EXPECT_EQ(lit_outside_cube(), 0);
+    // The translucent pass has nothing of an opaque model to draw.
+    draw_cube(1.0f, 2, "Parts\\Cube.x", mode);
+    EXPECT_EQ(at(32, 32).r, 0);
+  }
+  proxie->release_device_resources();
+}
+
 }  // namespace
+

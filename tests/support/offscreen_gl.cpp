@@ -13,3 +13,16 @@ SdlPlatform* shared_offscreen_platform() {
   }();
   return platform;
 }
+
+bool offscreen_window(int width, int height) {
+  SdlPlatform* platform = shared_offscreen_platform();
+  if (!platform->ok()) return false;
+  if (platform->has_window()) {
+    platform->place_window(0, 0, width, height);
+    return true;
+  }
+  WindowSpec window_spec;
+  window_spec.width = width;
+  window_spec.height = height;
+  return platform->open_window(window_spec);
+}
