@@ -33,6 +33,7 @@ struct Event {
   int wheel = 0;
   int width = 0, height = 0;
   bool repeat = false;
+  bool shift = false;  // key_down, key_up: Shift was held when the key went down or up
 };
 
 enum class CursorKind : uint8_t { arrow, four_way, left_right, up_down };

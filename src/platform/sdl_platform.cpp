@@ -191,6 +191,8 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
       out.kind = down ? EventKind::key_down : EventKind::key_up;
       out.key = vk;
       out.repeat = e.key.repeat != 0;
+      // As the key event carries it: read later, a quick Shift+key has often been let go.
+      out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       return true;
     }
     case SDL_TEXTINPUT: {

@@ -181,8 +181,6 @@ void Camera::sync_chase_angles() {
   chase_yaw = heading_of(f);
 }
 
-static bool shift_held() { return g_platform && g_platform->key_held(VK_SHIFT); }
-
 void Camera::on_input(const Event& event) {
   SceneProxie& shared = scene_shared_state();
   float s = 2.0f * shared.frame_dt;
@@ -205,7 +203,7 @@ void Camera::on_input(const Event& event) {
     case VK_NUMPAD0: speed[1] -= s; break;
     case 'Z':
     case 'X':
-      if (shift_held()) fov = default_fov;
+      if (event.shift) fov = default_fov;
       else if (event.key == 'Z') fov = std::max(0.01f, fov - 0.01f);
       else fov = std::min(2.0f, fov + 0.01f);
       shared.set_status("Zoom = %4.2f", default_fov / fov);

@@ -108,7 +108,7 @@ void Scene::on_message(const Event& event) {
   if (g_d3d_app->start_screen) return;
   // A text box or list that has the keyboard keeps the camera keys.
   if (!g_scene_proxie->gui_edit_focus && !g_scene_proxie->gui_list_focus) camera.on_input(event);
-  if (event.kind == EventKind::key_down) on_key_down(event.key);
+  if (event.kind == EventKind::key_down) on_key_down(event.key, event.shift);
 }
 
 bool Scene::on_resize() {

@@ -349,13 +349,17 @@ TEST_F(CameraTest, ZoomKeysStepTheFieldOfViewWithinTheirLimits) {
   camera.on_input(key('X'));
   EXPECT_EQ(camera.fov, 2.0f);
   EXPECT_STREQ(proxie->status_text, "Zoom = 0.39");
-  platform.set_key_held(VK_SHIFT, true);
-  camera.on_input(key('X'));
+  Event shifted_x = key('X'), shifted_z = key('Z');
+  shifted_x.shift = shifted_z.shift = true;
+  camera.on_input(shifted_x);
   EXPECT_EQ(camera.fov, def);
   EXPECT_STREQ(proxie->status_text, "Zoom = 1.00");
   camera.fov = 1.0f;
-  camera.on_input(key('Z'));
+  camera.on_input(shifted_z);
   EXPECT_EQ(camera.fov, def);
+  platform.set_key_held(VK_SHIFT, true);  // held now, but not when Z went down
+  camera.on_input(key('Z'));
+  EXPECT_NEAR(camera.fov, def - 0.01f, 1e-6f);
 }
 
 TEST_F(CameraTest, WheelZoomsAFreeCameraAndMovesAChasingOne) {
