@@ -29,6 +29,7 @@ App::App(Platform& p) : platform(p) {
   g_d3d_app = d3d_app.get();
   joystick = std::make_unique<Joystick>();
   g_joystick = joystick.get();
+  joystick->action_hook = joystick_action;
   sound = std::make_unique<SoundManager>();
   g_sound = sound.get();
   speech = std::make_unique<Speech>();

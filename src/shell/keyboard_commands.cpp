@@ -27,8 +27,6 @@ void say_status(const char* text) {
   if (g_speech) g_speech->say(text);
 }
 
-bool shift_held() { return g_platform && g_platform->key_held(VK_SHIFT); }
-
 }  // namespace
 
 void Scene::leave_pause_and_edit_mode() {
@@ -68,10 +66,33 @@ void Scene::select_next_robot() {
   click();
 }
 
-void Scene::on_key_down(int key) {
+void Scene::run_joystick_action(int action) {
+  switch (action) {
+    case 0:
+    case 1:
+      click();
+      if (g_physics) g_physics->stop_all_bodies();
+      g_d3d_app->paused = 0;
+      if (action == 0) {
+        run_programs = !run_programs;
+        for (int i = 0; i < robot_count; ++i) robots[i]->running = run_programs;
+        g_scene_proxie->set_status(run_programs ? "Program Running" : "Program Stopped");
+      } else {
+        for (int i = 0; i < robot_count; ++i) robots[i]->reset_axes();
+      }
+      break;
+    default:
+      break;  // 2 to 5 change the screen layout and the GUI root's dialogs, which are not built
+  }
+}
+
+void joystick_action(int action) {
+  if (g_scene) g_scene->run_joystick_action(action);
+}
+
+void Scene::on_key_down(int key, bool shift) {
   SceneProxie& shared = *g_scene_proxie;
   bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
-  bool shift = shift_held();
   if (letters) {
     switch (key) {
       case 'J':

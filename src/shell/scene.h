@@ -53,7 +53,9 @@ class Scene {
   bool render_to_surface(DeviceTexture*& holder, int width, int height);
 
   // The hotkeys (keyboard_commands.cpp).
-  void on_key_down(int key);
+  void on_key_down(int key, bool shift);
+  // What the joystick's actions 0 to 5 run; 6 to 15 only mark their button held.
+  void run_joystick_action(int action);
   void select_next_robot();
   void leave_pause_and_edit_mode();
 
@@ -122,6 +124,8 @@ class Scene {
   int robot_count = 0;
   Robot* robots[kMaxRobots] = {};
   int tab_start = 0;
+  // The joystick's run/stop action sets every robot's running to this, turned over each time.
+  bool run_programs = false;
 
   // The two view angles; the joystick's hat turns them.
   float view_pitch = 0.0f;
@@ -156,3 +160,6 @@ class Scene {
 };
 
 extern Scene* g_scene;
+
+// The joystick's action hook: runs the action on g_scene.
+void joystick_action(int action);

@@ -1,5 +1,6 @@
 #include "shell/scene.h"
 
+#include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
@@ -23,12 +24,14 @@ namespace fs = std::filesystem;
 
 struct KeysFixture : BundledWorldFixture {
   void SetUp() override { start(true); }
-  // A key press as the window procedure hands it on, with the status text it left.
-  std::string press(int key, bool shift = false) {
-    platform.set_key_held(VK_SHIFT, shift);
+  // A key press as the window procedure hands it on, with the status text it left. Shift is
+  // what the key event carries; held_now is the state when the event is handled.
+  std::string press(int key, bool shift = false, bool held_now = false) {
+    platform.set_key_held(VK_SHIFT, held_now);
     Event e;
     e.kind = EventKind::key_down;
     e.key = key;
+    e.shift = shift;
     g_scene_proxie->status_text[0] = '\0';
     window_procedure(e);
     platform.set_key_held(VK_SHIFT, false);
@@ -104,6 +107,19 @@ TEST_F(KeysFixture, TabCyclesTheRobotsAndF2CyclesTheCamera) {
   EXPECT_TRUE(scene().camera.is_chasing());
 }
 
+// A quick Shift+key: Shift is let go before the event is handled, or pressed only after the key.
+TEST_F(KeysFixture, ShiftIsTheOneTheKeyEventCarries) {
+  press('W', true, false);
+  EXPECT_EQ(app->d3d_app->wireframe, 1);
+  press('W', false, true);
+  EXPECT_EQ(app->d3d_app->wireframe, 1);
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  press(VK_F5, true, false);
+  EXPECT_EQ(g_scene_proxie->debug_run, 1);
+  press(VK_F5, false, true);
+  EXPECT_EQ(g_scene_proxie->debug_run, 0);
+}
+
 TEST_F(KeysFixture, ShiftLettersAndTheFocusRule) {
   EXPECT_EQ(press('S', true), "Sound Disabled");
   EXPECT_EQ(g_sound->sound_on, 0);
@@ -119,6 +135,56 @@ TEST_F(KeysFixture, ShiftLettersAndTheFocusRule) {
   ASSERT_TRUE(scene().add_robot("cart.cfg", false));
   press(VK_F5);
   EXPECT_EQ(scene().robots[0]->running, 1);  // function keys still work
+}
+
+}  // namespace
+
+namespace {
+
+// The joystick's buttons 0 to 5 of device 0 run the shell's actions from start-up on.
+TEST_F(KeysFixture, JoystickActionsRunAndStopAndReset) {
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  ASSERT_TRUE(scene().add_robot("car.cfg", false));
+  Robot& cart = *scene().robots[0];
+  auto fire = [&](int action) {
+    g_scene_proxie->status_text[0] = '\0';
+    EXPECT_TRUE(g_joystick->button_action(action + 1, 1000)) << action;  // button action of device 0
+    return std::string(g_scene_proxie->status_text);
+  };
+  app->d3d_app->paused = 1;
+  EXPECT_EQ(fire(0), "Program Running");
+  EXPECT_EQ(app->d3d_app->paused, 0);
+  EXPECT_EQ(cart.running, 1);
+  EXPECT_EQ(scene().robots[1]->running, 1);
+  EXPECT_EQ(fire(0), "Program Stopped");
+  EXPECT_EQ(cart.running, 0);
+
+  ASSERT_GT(cart.input_count, 0);
+  cart.set_input(0, 5.0f);
+  ASSERT_NE(cart.inputs.value[0], 0.0f);
+  app->d3d_app->paused = 1;
+  fire(1);
+  EXPECT_EQ(app->d3d_app->paused, 0);
+  EXPECT_EQ(cart.inputs.value[0], 0.0f);
+  for (int action = 2; action <= 5; ++action) EXPECT_EQ(fire(action), "") << action;
+}
+
+}  // namespace
+
+namespace {
+
+// Shift+W switches the fill mode of the very next frame, and back.
+TEST_F(KeysFixture, WireframeTakesEffectOnTheNextFrame) {
+  RenderDevice* device = app->d3d_app->device;
+  ASSERT_NE(device, nullptr);
+  scene().render();
+  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
+  press('W', true);
+  scene().render();
+  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_WIREFRAME));
+  press('W', true);
+  scene().render();
+  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
 }
 
 }  // namespace
