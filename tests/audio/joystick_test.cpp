@@ -133,14 +133,16 @@ TEST_F(JoystickFixture, DeadZoneAndRelativeMode) {
   proxie->frame_dt = 0.1f;
   fake.states[0].source[0] = 500;
   joystick.axis_map[2] = 7;            // the slider stays absolute
-  fake.states[0].source[6] = -1000;    // slider reads the other way round: +1
+  fake.states[0].source[6] = -500;     // slider reads the other way round: +0.5
   poll_times(80);
   joystick.axis_value[0] = 0.0f;
+  joystick.axis_value[2] = 0.0f;
   joystick.poll(pitch, yaw);
   EXPECT_NEAR(joystick.axis_value[0], 0.05f, 1e-4f);  // grows by 0.5 x frame time
+  EXPECT_NEAR(joystick.axis_value[2], 0.5f, 1e-4f);   // follows the slider at once
   poll_times(30);
   EXPECT_EQ(joystick.axis_value[0], 1.0f);
-  EXPECT_NEAR(joystick.axis_value[2], 1.0f, 1e-4f);
+  EXPECT_NEAR(joystick.axis_value[2], 0.5f, 1e-4f);   // and never grows past it
 }
 
 TEST_F(JoystickFixture, NothingHappensBeforeASourceLeavesItsCentre) {

@@ -238,14 +238,29 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
   }
 }
 
+// The body sits at the centre of the object's box, turned with the object, in physics space.
 TEST_F(PhysicsObjectsTest, PushedPoseIsInPhysicsSpace) {
-  ModelObject part("box", {-1, -1, -1}, {1, 1, 1});
-  part.set_position(1, 2, 3);
-  int i = physics->add_object(&part);
-  const dReal* p = dBodyGetPosition(physics->bodies[i]);
-  EXPECT_NEAR(p[0], -1, 1e-6);
-  EXPECT_NEAR(p[1], 3, 1e-6);
-  EXPECT_NEAR(p[2], 2, 1e-6);
+  struct Case {
+    Vector3 lo, hi;
+    float yaw;
+    double x, y, z;  // the body's physics position
+  } cases[] = {
+      {{-1, -1, -1}, {1, 1, 1}, 0.0f, -1, 3, 2},
+      // Centre (1, 1, 1) turned a quarter about y: (1, 1, 1) more along z, y and x.
+      {{0, 0, 0}, {2, 2, 2}, 3.14159265f / 2, -2, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    ModelObject part("box", c.lo, c.hi);
+    part.set_rotation_ypr(c.yaw, 0, 0);
+    part.set_position(1, 2, 3);
+    int i = physics->add_object(&part);
+    const dReal* p = dBodyGetPosition(physics->bodies[i]);
+    EXPECT_NEAR(p[0], c.x, 1e-6);
+    EXPECT_NEAR(p[1], c.y, 1e-6);
+    EXPECT_NEAR(p[2], c.z, 1e-6);
+    physics->clear();
+  }
 }
 
 TEST_F(PhysicsObjectsTest, ObjectScaledToNothingKeepsItsRotation) {

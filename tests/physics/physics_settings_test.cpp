@@ -3,6 +3,10 @@
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <vector>
+#include <string>
+#include <filesystem>
+#include <algorithm>
 
 namespace {
 
@@ -220,8 +224,17 @@ TEST_F(PhysicsSettingsTest, ReadingTable) {
 
 TEST_F(PhysicsSettingsTest, UnwritableFileIsLoggedAndLeavesNothingBehind) {
   data.write("ode.ini/blocker", "");  // a folder where the file should be
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data.path()))
+      names.push_back(e.path().lexically_relative(data.path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> before = entries();
   EXPECT_FALSE(physics->save_settings());
   EXPECT_NE(log_text().find("Could not write ode.ini"), std::string::npos);
+  EXPECT_EQ(entries(), before);  // no temporary file stays behind, the folder is untouched
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ class PartProperties : public RobotWorld {
 
 TEST_F(PartProperties, TableReadFromAMovingPart) {
   constexpr float kPitch = 0.3f;
-  arm->set_rotation_ypr(3.14159265f / 2, kPitch, 0);
+  constexpr float kRoll = 0.2f;
+  arm->set_rotation_ypr(3.14159265f / 2, kPitch, kRoll);
   arm->set_position(3.0f, 0.5f, 1.5f);
   proxie->origin_offset[0] = 100.0f;
   proxie->origin_offset[1] = 10.0f;
@@ -56,7 +57,7 @@ TEST_F(PartProperties, TableReadFromAMovingPart) {
   run("a = tip.x\r\nb = tip.y\r\nc = tip.vx\r\nd = tip.vz\r\ne = tip.ry\r\n"
       "f = tip.rvx\r\ng = tip.rvz\r\nh = tip.rry\r\n"
       "i = tip.m11\r\nj = tip.m23\r\nk = tip.m32\r\n"
-      "l = tip.alfa\r\nm = tip.beta\r\nn = tip.nothing\r\no = lamp.x\r\n");
+      "l = tip.alfa\r\nm = tip.beta\r\nn = tip.nothing\r\no = lamp.x\r\np = tip.gama\r\n");
   const Vector3 ax = vec3_normalize(matrix_row(arm->world, 0));
   const Vector3 az = vec3_normalize(matrix_row(arm->world, 2));
   struct Case {
@@ -73,7 +74,9 @@ TEST_F(PartProperties, TableReadFromAMovingPart) {
       {"i", arm->local.m[0][0]},
       {"j", arm->local.m[1][2]},
       {"k", arm->local.m[2][1]},
+      {"l", -kPitch},                             // elevation: a nose-down pitch is below 0
       {"m", 3.14159265f / 2},                     // yaw
+      {"p", kRoll},                               // roll
       {"n", 0.0f},                                // no such property
       {"o", 0.0f},                                // a light, not an output
   };
@@ -81,8 +84,6 @@ TEST_F(PartProperties, TableReadFromAMovingPart) {
   // The part's axes are turned, so the two velocity frames differ.
   EXPECT_GT(std::fabs(value("f") - value("c")), 0.5f);
   EXPECT_NEAR(value("h"), vec3_dot(vec3_normalize(matrix_row(arm->world, 1)), {0.0f, 2.0f, 0.0f}), 1e-4);
-  // Elevation is the pitch, whichever way the pitch turns.
-  EXPECT_NEAR(std::fabs(value("l")), kPitch, 1e-4);
   EXPECT_NE(value("j"), value("k"));
 }
 
