@@ -119,3 +119,15 @@ bool resolve_data_path(const std::string& name, fs::path& out) {
   out = path;
   return true;
 }
+
+bool is_data_folder(const std::filesystem::path& folder) {
+  bool found[3] = {};
+  const char* const needed[3] = {"parts", "robots", "situations"};
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory(ec)) continue;
+    for (int i = 0; i < 3; ++i)
+      if (names_equal_nocase(it->path().filename().string(), needed[i])) found[i] = true;
+  }
+  return found[0] && found[1] && found[2];
+}

@@ -11,6 +11,10 @@
 void set_data_root(const std::filesystem::path& root);
 const std::filesystem::path& data_root();
 
+// Whether folder holds the folders parts, robots and situations (in any case), as the program's
+// data folder does.
+bool is_data_folder(const std::filesystem::path& folder);
+
 // Resolves a data name into out. Refused names (absolute, "..", empty) log a line and give false.
 // Components that exist in no case are kept as written, so a file can be created under the name.
 bool resolve_data_path(const std::string& name, std::filesystem::path& out);

@@ -5,12 +5,27 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Drivers that show nothing. SDL falls back to them when there is no display, and a program
+// that nobody can see would run on forever; they count only when asked for by name.
+bool is_invisible_driver(const char* name) {
+  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+}  // namespace
 
 SdlPlatform::SdlPlatform() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::snprintf(error_, sizeof error_, "Cannot start the video system: %s", SDL_GetError());
+    return;
+  }
+  if (!std::getenv("SDL_VIDEODRIVER") && is_invisible_driver(SDL_GetCurrentVideoDriver())) {
+    std::snprintf(error_, sizeof error_, "No display");
+    SDL_Quit();
     return;
   }
   user_event_ = SDL_RegisterEvents(1);

@@ -10,7 +10,8 @@ class SdlPlatform : public Platform {
   SdlPlatform();
   ~SdlPlatform() override;
 
-  // False when SDL's video could not start; error() says why.
+  // False when SDL's video could not start, or found no display and fell back to a driver that
+  // shows nothing without being asked to (SDL_VIDEODRIVER unset); error() says why.
   bool ok() const { return ok_; }
   const char* error() const { return error_; }
 

@@ -104,7 +104,8 @@ class Robot : public SceneObject {
   // Programs (robot_program.cpp). load_program reads programs\<name> (at most 32,767 bytes;
   // a missing or refused name leaves an empty program), binds, compiles, resets and stops.
   void load_program(const char* name);
-  // Every input, output, sound and light with its variable to 0; magnets let go.
+  // Every input, output, sound and light with its variable to 0; magnets let go, lasers forget
+  // their target.
   void reset_axes();
   // False when the name had to be cut.
   bool set_program_name(const char* name);
@@ -128,6 +129,9 @@ class Robot : public SceneObject {
   // variable is not 0; what it hits takes damage and may explode.
   void update_laser(int row);
   void explode(SceneObject* hit);
+  // Forgets what the beam held and since when, and takes its spark away: after a reset the
+  // next beam starts its three seconds afresh.
+  void reset_laser();
 
   Program* program = nullptr;  // owned
   RobotProgramHost program_host{this};

@@ -5,6 +5,7 @@
 #include "robot/robot.h"
 
 #include "program/program.h"
+#include "scene/object_factories.h"
 #include "scene/scene_proxie.h"
 #include "scene/smoke.h"
 
@@ -69,6 +70,13 @@ void Robot::update_laser(int row) {
   } else if (shared.now_ms - laser_start_time > kObjectBurnMs) {
     explode(hit);
   }
+}
+
+void Robot::reset_laser() {
+  laser_target = nullptr;
+  laser_start_time = 0;
+  if (g_scene_proxie && is_child_of(g_scene_proxie->objects, laser_spark)) destroy_object(laser_spark);
+  laser_spark = nullptr;
 }
 
 void Robot::explode(SceneObject* hit) {

@@ -28,7 +28,10 @@ void read_program_file(Program& program, const char* name) {
     return;
   }
   size_t n = std::fread(program.source, 1, kSourceBytes - 1, file);
+  bool longer = n == kSourceBytes - 1 && std::fgetc(file) != EOF;
   std::fclose(file);
+  if (longer && g_d3d_app)
+    g_d3d_app->log("Robot: program cut to %d bytes: %.100s", kSourceBytes - 1, name);
   program.source[n] = 0;
   program.read_pos = 0;
 }
@@ -77,6 +80,7 @@ void Robot::reset_axes() {
     program->set_variable(lights.variable[row], 0.0f);
   }
   stop_sounds();
+  reset_laser();
   values_changed = 1;
   if (g_scene_proxie) g_scene_proxie->set_status("Axes Reset");
 }

@@ -20,7 +20,9 @@ void rebuild_physics_world(bool restore) {
       else child->save_pose();
     }
   }
-  shared.clear_log();
+  // Only the reset paths start the log afresh: after a load or an added robot it holds what they
+  // reported (a program's compile errors, say), which the user still has to see.
+  if (restore) shared.clear_log();
   g_physics->clear();
   if (g_scene) {
     for (int i = 0; i < g_scene->robot_count; ++i) {

@@ -59,6 +59,30 @@ TEST(Paths, MapsBackslashesAndFindsComponentsRegardlessOfCase) {
   }
 }
 
+TEST(Paths, ADataFolderHasPartsRobotsAndSituations) {
+  struct Case {
+    std::vector<const char*> folders;
+    bool is_data_folder;
+  } cases[] = {
+      {{"parts", "robots", "situations"}, true},
+      {{"Parts", "ROBOTS", "situations", "programs"}, true},
+      {{"parts", "robots"}, false},
+      {{"src", "tests", "data"}, false},  // a checkout's root
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    TempDataFolder data;
+    for (const char* folder : c.folders) std::filesystem::create_directories(data.path() / folder);
+    EXPECT_EQ(is_data_folder(data.path()), c.is_data_folder) << c.folders.size();
+  }
+  TempDataFolder data;
+  data.write("situations", "a file, not a folder");
+  std::filesystem::create_directories(data.path() / "parts");
+  std::filesystem::create_directories(data.path() / "robots");
+  EXPECT_FALSE(is_data_folder(data.path()));
+  EXPECT_FALSE(is_data_folder(data.path() / "missing"));
+}
+
 TEST(Paths, WildcardsMatchAsWindowsDoes) {
   struct Case {
     const char* pattern;

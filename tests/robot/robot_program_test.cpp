@@ -81,6 +81,13 @@ TEST_F(RobotProgram, LongFileIsCutAt32767Bytes) {
   EXPECT_EQ(std::strlen(robot->program->source), 32767u);
   run_to_end();
   EXPECT_FLOAT_EQ(value("x"), 1.0f);
+  EXPECT_NE(log_text().find("Robot: program cut to 32767 bytes: long.txt"), std::string::npos);
+
+  // A file that just fits is not reported.
+  write_program("full.txt", text.substr(0, 32767));
+  robot->load_program("full.txt");
+  EXPECT_EQ(std::strlen(robot->program->source), 32767u);
+  EXPECT_EQ(log_text().find("full.txt"), std::string::npos);
 }
 
 TEST_F(RobotProgram, ResetAxesPutsEveryRowAndVariableToZero) {

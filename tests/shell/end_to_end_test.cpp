@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -46,13 +47,61 @@ std::vector<Pose> poses_of_objects(const Scene& scene) {
   return out;
 }
 
-// Loads a situation, presses F5 and runs ten simulated seconds; returns the position of every
-// object of the world (robots, their parts, loose objects). then, when given, runs on the world
-// before it shuts down.
-std::vector<Pose> run_situation(const std::string& name,
-                                const std::function<void(Scene&)>& then = nullptr) {
+void press(HeadlessPlatform& platform, int key, bool shift = false) {
+  platform.set_key_held(VK_SHIFT, shift);
+  Event e;
+  e.kind = EventKind::key_down;
+  e.key = key;
+  window_procedure(e);
+  platform.set_key_held(VK_SHIFT, false);
+}
+
+// Steps the simulation the given number of 20 ms steps, the clock moving with it.
+void run_steps(Scene& scene, HeadlessPlatform& platform, int steps) {
+  SceneProxie& shared = *g_scene_proxie;
+  shared.frame_dt = 0.02f;
+  shared.step_dt = 0.02f;
+  for (int step = 0; step < steps; ++step) {
+    platform.advance(20);
+    shared.now_ms = platform.now_ms();
+    scene.step();
+  }
+}
+
+// How one run went: where the situation's models and robots were at the end, the farthest any
+// of them got from its start (looked at every second: a robot may well come back to where it
+// began), and how many objects the world held after each step (sparks, smoke and explosions
+// come and go).
+struct SituationRun {
+  std::vector<Pose> end;
+  float moved = 0.0f;
+  std::vector<int> object_counts;
+};
+
+// How a run is set up beyond loading its situation.
+struct RunSetup {
+  // Files written into the data folder first (relative path with '/', content).
+  std::vector<std::pair<std::string, std::string>> files;
+  // When not 0: F5, that many steps, then Shift+F8 puts the world back before the run.
+  int rehearsal_steps = 0;
+  // Runs on the world after the run, before it shuts down.
+  std::function<void(Scene&)> then;
+};
+
+float farthest(const std::vector<Pose>& start, const std::vector<Pose>& now) {
+  float moved = 0.0f;
+  for (size_t i = 0; i < now.size() && i < start.size(); ++i) {
+    float dx = now[i].x - start[i].x, dy = now[i].y - start[i].y, dz = now[i].z - start[i].z;
+    moved = std::max(moved, std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  return moved;
+}
+
+// Loads a situation, presses F5 and runs ten simulated seconds.
+SituationRun run_situation(const std::string& name, const RunSetup& setup = {}) {
   TempDataFolder data;
   fs::copy(fs::path(QV_DATA), data.path(), fs::copy_options::recursive);
+  for (const auto& [file, text] : setup.files) data.write(file, text);
   HeadlessPlatform platform;
   App app(platform);
   app.d3d_app->system_factory = make_null_system;
@@ -61,55 +110,48 @@ std::vector<Pose> run_situation(const std::string& name,
   scene.load_situation(("situations\\" + name).c_str());
   EXPECT_GT(scene.robot_count, 0) << name;
   std::vector<Pose> start = poses_of_objects(scene);
-
-  Event f5;
-  f5.kind = EventKind::key_down;
-  f5.key = VK_F5;
-  window_procedure(f5);
-  for (int i = 0; i < scene.robot_count; ++i) EXPECT_TRUE(scene.robots[i]->running) << name;
-
-  SceneProxie& shared = *app.scene_proxie;
-  shared.frame_dt = 0.02f;
-  shared.step_dt = 0.02f;
-  // The farthest any object of the situation got from its start, looked at every second:
-  // a robot may well come back to where it began.
-  float moved = 0.0f;
-  auto measure = [&](const std::vector<Pose>& now) {
-    for (size_t i = 0; i < now.size() && i < start.size(); ++i) {
-      float dx = now[i].x - start[i].x, dy = now[i].y - start[i].y, dz = now[i].z - start[i].z;
-      moved = std::max(moved, std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
-  };
-  for (int step = 0; step < 500; ++step) {
-    platform.advance(20);
-    shared.now_ms = platform.now_ms();
-    scene.step();
-    if (step % 50 == 49) measure(poses_of_objects(scene));
+  if (setup.rehearsal_steps > 0) {
+    press(platform, VK_F5);
+    run_steps(scene, platform, setup.rehearsal_steps);
+    press(platform, VK_F8, true);
   }
-  std::vector<Pose> end = poses_of_objects(scene);
+  press(platform, VK_F5);
+  for (int i = 0; i < scene.robot_count; ++i) EXPECT_TRUE(scene.robots[i]->running) << name;
+  SituationRun run;
+  for (int step = 0; step < 500; ++step) {
+    run_steps(scene, platform, 1);
+    run.object_counts.push_back(scene.objects->child_count);
+    if (step % 50 == 49) run.moved = std::max(run.moved, farthest(start, poses_of_objects(scene)));
+  }
+  run.end = poses_of_objects(scene);
   // Explosions and sparks add objects of their own after the situation's.
-  EXPECT_GE(end.size(), start.size()) << name;
-  end.resize(std::min(end.size(), start.size()));
-  for (const Pose& p : end)
+  EXPECT_GE(run.end.size(), start.size()) << name;
+  run.end.resize(std::min(run.end.size(), start.size()));
+  for (const Pose& p : run.end)
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << name;
-  EXPECT_GT(moved, 0.5f) << name << ": nothing moved";
-  if (then) then(scene);
+  if (setup.then) setup.then(scene);
   scene.shutdown();
-  return end;
+  return run;
+}
+
+void expect_same_runs(const SituationRun& a, const SituationRun& b, const char* name) {
+  EXPECT_EQ(a.object_counts, b.object_counts) << name;
+  ASSERT_EQ(a.end.size(), b.end.size()) << name;
+  for (size_t i = 0; i < a.end.size(); ++i) {
+    // Bit for bit: one thread, one random sequence, fixed steps.
+    EXPECT_EQ(a.end[i].x, b.end[i].x) << name << " object " << i;
+    EXPECT_EQ(a.end[i].y, b.end[i].y) << name << " object " << i;
+    EXPECT_EQ(a.end[i].z, b.end[i].z) << name << " object " << i;
+  }
 }
 
 class BundledSituation : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BundledSituation, RobotsMoveAsTheirProgramsSayAndTheRunRepeats) {
-  std::vector<Pose> first = run_situation(GetParam());
-  std::vector<Pose> second = run_situation(GetParam());
-  ASSERT_EQ(first.size(), second.size());
-  for (size_t i = 0; i < first.size(); ++i) {
-    // Bit for bit: one thread, one random sequence, fixed steps.
-    EXPECT_EQ(first[i].x, second[i].x) << GetParam() << " object " << i;
-    EXPECT_EQ(first[i].y, second[i].y) << GetParam() << " object " << i;
-    EXPECT_EQ(first[i].z, second[i].z) << GetParam() << " object " << i;
-  }
+  SituationRun first = run_situation(GetParam());
+  EXPECT_GT(first.moved, 0.5f) << GetParam() << ": nothing moved";
+  SituationRun second = run_situation(GetParam());
+  expect_same_runs(first, second, GetParam());
 }
 
 // The [robot] poses of a situation file, in file order.
@@ -128,7 +170,8 @@ std::vector<Pose> robot_lines(const fs::path& file) {
 }
 
 TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays) {
-  run_situation(GetParam(), [](Scene& scene) {
+  RunSetup setup;
+  setup.then = [](Scene& scene) {
     ASSERT_TRUE(scene.save_situation("situations\\after_run.txt", "", false));
     std::vector<Pose> lines = robot_lines(data_root() / "situations" / "after_run.txt");
     scene.load_situation("situations\\after_run.txt");
@@ -143,7 +186,8 @@ TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays
         EXPECT_NEAR(o->world.m[3][2], lines[i].z, 1e-4f) << "robot " << i;
       }
     }
-  });
+  };
+  run_situation(GetParam(), setup);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, BundledSituation,
@@ -158,5 +202,25 @@ INSTANTIATE_TEST_SUITE_P(Data, BundledSituation,
                            }
                            return out;
                          });
+
+// A turret that fires at a wall straight ahead: its beam holds the wall for two seconds, then
+// Shift+F8 puts everything back, and the run that follows burns the wall after its own three
+// seconds, as a fresh run does.
+TEST(BundledSituationAfterReset, RunsAsAFreshRunDoes) {
+  RunSetup setup;
+  setup.files = {
+      {"situations/burn.txt",
+       "wall.xf\t0.00\t0.00\t4.00\t1.00\t1.00\t1.00\t0.00\t0.00\t0.00\t0.00\t0.00\n"
+       "[robot]\tturret.cfg\t0.00\t0.21\t0.00\t0.00\t0.00\t0.00\n[program]\tburn.txt\n"},
+      {"programs/burn.txt", "fire\r\ngun = 1\r\ngoto fire\r\n"},
+  };
+  SituationRun fresh = run_situation("burn.txt", setup);
+  // The spark, then the wall's explosion join the world.
+  EXPECT_EQ(*std::max_element(fresh.object_counts.begin(), fresh.object_counts.end()),
+            fresh.object_counts.front() + 2);
+  setup.rehearsal_steps = 100;
+  SituationRun after_reset = run_situation("burn.txt", setup);
+  expect_same_runs(fresh, after_reset, "burn.txt");
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -108,6 +109,8 @@ void ask_to_close(Display* dpy, Window w) {
 
 TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
   TempDataFolder data;
+  for (const char* folder : {"parts", "robots", "situations"})
+    std::filesystem::create_directories(data.path() / folder);
   Child server, program;
   int report_fd = -1;
   std::string display;
@@ -164,6 +167,64 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(data.exists("Logfile.txt"));
+}
+
+// Runs the program in folder with no display named; gives its exit status (-1 when it had to
+// be stopped) and what it printed on standard error.
+int run_without_display(const std::filesystem::path& folder, std::string& err) {
+  int fds[2];
+  if (pipe(fds) != 0) return -2;
+  Child program;
+  program.pid = fork();
+  if (program.pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(QV_BINARY, QV_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = -1;
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < deadline && waitpid(program.pid, &status, WNOHANG) != program.pid)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool ended = Clock::now() < deadline;
+  if (ended) program.pid = -1;
+  char buf[4096];
+  ssize_t n;
+  while (ended && (n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Started where nobody would see it, or outside a data folder, the program says why and ends
+// with a non-zero code, and leaves no file behind.
+TEST(ProgramWindow, RefusesToStartWithoutADisplayOrADataFolder) {
+  struct Case {
+    const char* what;
+    bool data_folder;
+    const char* message;
+  } cases[] = {
+      {"no display", true, "quorvane: No display\n"},
+      {"a folder that holds no data", false, "is not a data folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataFolder data;
+    if (c.data_folder)
+      for (const char* folder : {"parts", "robots", "situations"})
+        std::filesystem::create_directories(data.path() / folder);
+    std::string err;
+    EXPECT_EQ(run_without_display(data.path(), err), 1) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) entries += !entry.is_directory();
+    EXPECT_EQ(entries, 0);
+  }
 }
 
 }  // namespace

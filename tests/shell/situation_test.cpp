@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,19 @@ TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
   EXPECT_FLOAT_EQ(x, 4.0f);
   EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("camera has a number out of range"),
             std::string::npos);
+}
+
+// The compile errors of a situation's program outlive the physics rebuild that ends the load.
+TEST_F(SituationFixture, WhatALoadReportsStaysInTheLog) {
+  data.write("programs/broken.txt", "if a = 1 then\r\nend\r\n");
+  data.write("situations/broken.txt", "[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n[program]\tbroken.txt\n");
+  scene().load_situation("situations\\broken.txt");
+  ASSERT_EQ(scene().robot_count, 1);
+  std::vector<std::string> lines;
+  for (int i = 0; i < g_scene_proxie->log_count && i < kLogLines; ++i)
+    lines.push_back(g_scene_proxie->log_lines[i] + 1);  // past the colour byte
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1 errors found, fix before running"), lines.end())
+      << ::testing::PrintToString(lines);
 }
 
 TEST_F(SituationFixture, CameraLinesByMode) {
