@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plain_ode_loop.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -83,46 +85,10 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
   for (auto _ : state) w.step(kStep);
 }
 
-struct PlainLoop {
-  dWorldID world;
-  dJointGroupID group;
-  dSurfaceParameters surface;
-};
-
-void plain_near_callback(void* data, dGeomID g1, dGeomID g2) {
-  auto* loop = static_cast<PlainLoop*>(data);
-  dBodyID b1 = dGeomGetBody(g1), b2 = dGeomGetBody(g2);
-  if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
-  dContact contacts[kContactsPerPair];
-  int n = dCollide(g1, g2, kContactsPerPair, &contacts[0].geom, sizeof(dContact));
-  for (int k = 0; k < n; ++k) {
-    contacts[k].surface = loop->surface;
-    dJointID c = dJointCreateContact(loop->world, loop->group, &contacts[k]);
-    dJointAttach(c, b1, b2);
-  }
-}
-
-PlainLoop plain_loop_of(const PhysicsWorld& w) {
-  PlainLoop loop = {w.world, w.contact_group, {}};
-  loop.surface.mode = ode_contact_mode(w.surface.mode);
-  loop.surface.mu = w.surface.mu;
-  loop.surface.soft_erp = w.surface.soft_erp;
-  loop.surface.soft_cfm = w.surface.soft_cfm;
-  loop.surface.slip1 = w.surface.slip1;
-  loop.surface.slip2 = w.surface.slip2;
-  return loop;
-}
-
-void plain_step(const PhysicsWorld& w, PlainLoop& loop) {
-  dSpaceCollide(w.space, &loop, plain_near_callback);
-  dWorldStep(w.world, kStep);
-  dJointGroupEmpty(w.contact_group);
-}
-
 void BM_PlainOdeLoop(benchmark::State& state) {
   BenchScene scene;
-  PlainLoop loop = plain_loop_of(*scene.physics);
-  for (auto _ : state) plain_step(*scene.physics, loop);
+  PlainOdeLoop loop(*scene.physics);
+  for (auto _ : state) loop.step(kStep);
 }
 
 double thread_seconds() {
@@ -139,7 +105,7 @@ void BM_StepOverPlainRatio(benchmark::State& state) {
   BenchScene ours, plain;
   ours.physics->impact_sound_hook = ignore_sound;
   ours.physics->sub_step_hook = ignore_sub_step;
-  PlainLoop loop = plain_loop_of(*plain.physics);
+  PlainOdeLoop loop(*plain.physics);
   std::vector<double> ratios;
   ratios.reserve(4096);
   bool ours_first = true;
@@ -149,11 +115,11 @@ void BM_StepOverPlainRatio(benchmark::State& state) {
       const double t0 = thread_seconds();
       ours.physics->step(kStep);
       const double t1 = thread_seconds();
-      plain_step(*plain.physics, loop);
+      loop.step(kStep);
       a = t1 - t0, b = thread_seconds() - t1;
     } else {
       const double t0 = thread_seconds();
-      plain_step(*plain.physics, loop);
+      loop.step(kStep);
       const double t1 = thread_seconds();
       ours.physics->step(kStep);
       b = t1 - t0, a = thread_seconds() - t1;

@@ -8,7 +8,7 @@
 
 int PhysicsWorld::add_trimesh(float a, float b, float c, float mass, SceneObject* owner) {
   if (!owner || owner->type_code != OBJ_MESH) return -1;
-  const MeshGeometry* geometry = static_cast<const Mesh*>(owner)->mesh_data;
+  const MeshGeometry* geometry = static_cast<const Mesh*>(owner)->mesh_data.get();
   if (!geometry || geometry->vertices.empty() || geometry->indices.size() < 3) {
     platform_log("physics: triangle mesh refused, %s has no model data", owner->name);
     return -1;

@@ -18,6 +18,7 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   destroy();
+  release_step_threads();
   if (!save_settings()) report_failed_write_at_exit("ode.ini");
 }
 
@@ -53,6 +54,7 @@ void PhysicsWorld::create() {
   contact_group = dJointGroupCreate(0);
   dWorldSetGravity(world, 0, 0, -9.81);
   ground_plane = dCreatePlane(space, 0, 0, 1, 0);
+  apply_step_threads();
 }
 
 void PhysicsWorld::destroy_object_parts(int i) {

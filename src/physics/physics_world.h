@@ -80,6 +80,10 @@ class PhysicsWorld {
 
   // Stepping (physics_step.cpp).
   void step(float dt);
+  // How many threads step the world (physics_threads.cpp): 1 steps on the calling thread alone,
+  // more lets ODE's thread pool solve separate islands side by side. Kept across create.
+  void set_step_threads(int count);
+  int step_threads() const { return threading_ ? step_threads_ : 1; }
   void near_callback(dGeomID g1, dGeomID g2);
   void record_contact_pair(dGeomID g1, dGeomID g2);
   bool check_limits();
@@ -141,6 +145,12 @@ class PhysicsWorld {
   void zero_tables();
   // The contact parameters translated to the installed ODE, made once per step.
   dSurfaceParameters contact_parameters_ = {};
+  // The thread pool of the step, or null while the world steps on one thread.
+  void apply_step_threads();
+  void release_step_threads();
+  int step_threads_ = 1;
+  dThreadingImplementationID threading_ = nullptr;
+  dThreadingThreadPoolID thread_pool_ = nullptr;
 };
 
 extern PhysicsWorld* g_physics;

@@ -10,6 +10,7 @@
 #include "scene/scene_proxie.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace {
@@ -112,13 +113,23 @@ void Robot::set_parts_pickable(bool flag) {
   }
 }
 
+// The robot's own physics objects are its parts' bodies: only those are looked at, each once.
 int Robot::count_contacts() const {
   const PhysicsWorld* physics = g_physics;
   if (!physics) return 0;
+  std::bitset<kPhysicsObjects> counted;
   int count = 0;
-  for (int i = 0; i < physics->object_count; ++i) {
-    const SceneObject* owner_object = physics->owners[i];
-    if (physics->contact_partners[i] && owner_object && owner_object->owner == this) ++count;
+  for (int c = 0; c < component_count; ++c) {
+    const Component* component = components[c];
+    if (!component) continue;
+    for (int i = 0; i < component->part_count; ++i) {
+      int body = component->part_body[i];
+      if (body < 0 || body >= physics->object_count || counted[body]) continue;
+      const SceneObject* owner_object = physics->owners[body];
+      if (!physics->contact_partners[body] || !owner_object || owner_object->owner != this) continue;
+      counted[body] = true;
+      ++count;
+    }
   }
   return count;
 }

@@ -2,10 +2,12 @@
 
 #include "platform/platform_log.h"
 #include "platform/xfile_reader.h"
+#include "scene/model_cache.h"
 #include "scene/model_file.h"
 #include "scene/object_factories.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 Result create_hier(SceneObject* parent, Hier** out) { return create_object(parent, out); }
@@ -27,15 +29,25 @@ static std::string lower_case(const std::string& text) {
   return out;
 }
 
+// Every mesh of the tree holds the parsed file, so that loading the same tree again while any
+// of its parts lives (the parts are often taken out of the tree) parses nothing.
+static void keep_model_tree(SceneObject* node, const std::shared_ptr<const XFile>& file) {
+  if (node->type_code == OBJ_MESH || node->type_code == OBJ_HIER)
+    static_cast<Mesh*>(node)->model_tree = file;
+  for (int i = 0; i < node->child_count; ++i) keep_model_tree(node->children[i], file);
+}
+
 bool Hier::load_file(const char* path) {
   char lowered[kModelPathChars];
   if (!model_name_and_folder(path, lowered, sizeof lowered, texture_folder, sizeof texture_folder)) {
     return false;
   }
   set_name(lowered);
-  XFile file;
-  if (read_model_file(lowered, file) != ModelFileStatus::found) return false;
-  for (const XObject& object : file.objects) load_data(file, object, this);
+  ModelFileStatus status;
+  std::shared_ptr<const XFile> file = load_model_tree(lowered, status);
+  if (!file) return false;
+  for (const XObject& object : file->objects) load_data(*file, object, this);
+  keep_model_tree(this, file);
   compute_radius();
   compute_bounds();
   own_min = bounds_min;

@@ -35,6 +35,7 @@ Light::Light() {
     g_light_index_pool_ready = true;
   }
   type_code = OBJ_LIGHT;
+  hit_reach = 0.0f;  // a light is hit at its centre
   set_name("light");
   light = DeviceLight{};
   light.type = LIGHT_POINT;

@@ -7,6 +7,7 @@
 #include "platform/xfile_reader.h"
 #include "render/d3d_app.h"
 #include "scene/frustum.h"
+#include "scene/model_cache.h"
 #include "scene/model_file.h"
 #include "scene/object_factories.h"
 #include "scene/plane_matrices.h"
@@ -39,14 +40,15 @@ void Mesh::release_model() {
   }
   delete[] textures;
   delete[] materials;
-  delete mesh_data;
+  mesh_data.reset();
+  model_tree.reset();
+  hit_reach = -1.0f;
   delete vertex_buffer;
   delete index_buffer;
   vertex_buffer = nullptr;
   index_buffer = nullptr;
   textures = nullptr;
   materials = nullptr;
-  mesh_data = nullptr;
   material_count = 0;
 }
 
@@ -319,32 +321,21 @@ bool Mesh::load_file(const char* path) {
   char folder[kModelPathChars];
   if (!model_name_and_folder(path, lowered, sizeof lowered, folder, sizeof folder)) return false;
   set_name(lowered);
-  XFile file;
-  if (read_model_file(lowered, file) != ModelFileStatus::found) return false;
-  auto* geometry = new (std::nothrow) MeshGeometry();
-  std::string error;
-  if (!geometry || !build_file_mesh(file, *geometry, error)) {
-    platform_log("Could not load model %s: %s", lowered, geometry ? error.c_str() : "out of memory");
-    QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
-    delete geometry;
-    return false;
-  }
-  mesh_data = geometry;
+  mesh_data = load_file_mesh(lowered);
+  if (!mesh_data) return false;
   return finish_load(folder);
 }
 
 bool Mesh::load_from_xof(const XFile& file, const XObject& object, const char* texture_folder) {
   release_model();
-  auto* geometry = new (std::nothrow) MeshGeometry();
+  auto geometry = std::make_shared<MeshGeometry>();
   std::string error;
-  if (!geometry || !build_mesh(file, object, *geometry, error)) {
-    platform_log("Could not load mesh %s: %s", object.name.c_str(),
-              geometry ? error.c_str() : "out of memory");
+  if (!build_mesh(file, object, *geometry, error)) {
+    platform_log("Could not load mesh %s: %s", object.name.c_str(), error.c_str());
     QV_CHECK(D3DXERR_INVALIDDATA_RESULT, "mesh");
-    delete geometry;
     return false;
   }
-  mesh_data = geometry;
+  mesh_data = std::move(geometry);
   return finish_load(texture_folder ? texture_folder : ".");
 }
 
@@ -395,6 +386,10 @@ bool Mesh::finish_load(const char* texture_folder) {
   own_max = hi;
   triangle_min = lo;
   triangle_max = hi;
+  triangle_reach = 0.0f;
+  for (const MeshVertex& v : g.vertices)
+    triangle_reach = std::max(triangle_reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
+  hit_reach = triangle_reach;
   bounds_min = lo;
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
@@ -460,21 +455,31 @@ bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject
     Vector3 v = world_position() - origin;
     // A line that misses the bounding sphere reaches neither the mesh nor its children.
     if (vec3_length(vec3_cross(v, direction)) > radius) return false;
-    // The ray goes into the model's own space once, instead of every corner into the world:
-    // the distance along the ray is the same in both (the direction keeps its length ratio),
-    // and a mirroring transform turns the triangles' fronts round.
-    const Matrix& inverse = inverse_world_matrix();
-    Vector3 model_origin = vec3_transform_coord(origin, inverse);
-    Vector3 model_direction = vec3_transform_normal(direction, inverse);
-    // Every triangle lies in the own box: one that the ray meets only behind its origin or
-    // beyond the nearest hit so far cannot hold a nearer one.
-    if (exhaustive_ray_queries() ||
-        ray_box_may_hold_nearer_hit(model_origin, model_direction, triangle_min, triangle_max,
-                                    scene_shared_state().pick_distance)) {
-      pick_triangles(model_origin, model_direction, result);
+    if (exhaustive_ray_queries() || may_hold_nearer_hit(direction, origin)) {
+      // The ray goes into the model's own space once, instead of every corner into the world:
+      // the distance along the ray is the same in both (the direction keeps its length ratio),
+      // and a mirroring transform turns the triangles' fronts round.
+      const Matrix& inverse = inverse_world_matrix();
+      pick_triangles(vec3_transform_coord(origin, inverse),
+                     vec3_transform_normal(direction, inverse), result);
     }
   }
   return SceneObject::ray_pick(direction, origin, result, distance);
+}
+
+// Every triangle lies within triangle_reach of the model's origin, and in the own box: a mesh
+// that the ray meets only behind its origin or beyond the nearest hit so far cannot hold a
+// nearer one. The sphere in world space comes first, as it needs no inverse.
+bool Mesh::may_hold_nearer_hit(const Vector3& direction, const Vector3& origin) {
+  float nearest = scene_shared_state().pick_distance;
+  if (!ray_sphere_may_hold_nearer_hit(origin, direction, world_position(),
+                                      triangle_reach * largest_stretch(world), nearest)) {
+    return false;
+  }
+  const Matrix& inverse = inverse_world_matrix();
+  return ray_box_may_hold_nearer_hit(vec3_transform_coord(origin, inverse),
+                                     vec3_transform_normal(direction, inverse), triangle_min,
+                                     triangle_max, nearest);
 }
 
 void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_direction,

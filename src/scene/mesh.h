@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct MeshGeometry;
 struct XFile;
@@ -50,7 +51,10 @@ class Mesh : public SceneObject {
                 float& distance) override;
   void probe_height(float x, float z, float& height, SceneObject*& result) override;
 
-  MeshGeometry* mesh_data = nullptr;          // null until a load succeeds
+  // Null until a load succeeds; shared by the meshes that loaded the same file.
+  std::shared_ptr<const MeshGeometry> mesh_data;
+  // The parsed frame tree the mesh came from, kept while any of its meshes lives (Hier).
+  std::shared_ptr<const XFile> model_tree;
   DeviceMaterial* materials = nullptr;  // [material_count]
   DeviceTexture** textures = nullptr;   // [material_count]; texture cache handles, null for none
   uint32_t material_count = 0;
@@ -70,6 +74,10 @@ class Mesh : public SceneObject {
   // change): the ray pre-test relies on it holding every triangle.
   Vector3 triangle_min;
   Vector3 triangle_max;
+  float triangle_reach = 0.0f;  // the farthest vertex from the model's origin
+
+  // Whether the ray can meet a triangle nearer than the nearest hit so far.
+  bool may_hold_nearer_hit(const Vector3& direction, const Vector3& origin);
 
   bool finish_load(const char* texture_folder);
   void make_device_buffers();

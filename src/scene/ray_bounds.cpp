@@ -43,14 +43,31 @@ bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction
   return far > 0.0f && near < nearest;
 }
 
+// The radius widened for rounding, as far as the sizes involved call for.
+static float widened(const Vector3& origin, const Vector3& centre, float radius) {
+  float size = std::max(largest_magnitude(centre), largest_magnitude(origin)) + radius;
+  return radius + kRelativeMargin * size + kAbsoluteMargin;
+}
+
+float ray_sphere_nearest_hit(const Vector3& origin, const Vector3& direction, const Vector3& centre,
+                             float radius) {
+  return vec3_dot(centre - origin, direction) - widened(origin, centre, radius);
+}
+
 bool ray_sphere_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction,
                                     const Vector3& centre, float radius, float nearest) {
   Vector3 v = centre - origin;
-  float size = std::max(largest_magnitude(centre), largest_magnitude(origin)) + radius;
-  float r = radius + kRelativeMargin * size + kAbsoluteMargin;
+  float r = widened(origin, centre, radius);
   if (vec3_length_sq(vec3_cross(v, direction)) > r * r) return false;
   float along = vec3_dot(v, direction);
   return along + r > 0.0f && along - r < nearest;
+}
+
+float largest_stretch(const Matrix& m) {
+  float sum = 0.0f;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) sum += m.m[r][c] * m.m[r][c];
+  return std::sqrt(sum);
 }
 
 bool exhaustive_ray_queries() { return g_exhaustive; }

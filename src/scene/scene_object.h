@@ -69,7 +69,9 @@ class SceneObject {
   virtual bool hit_object(SceneObject* other, SceneObject*& result);
   // Twin of hit_point.
   virtual bool test_point(float x, float y, float z, SceneObject*& result);
-  // Nearest-hit ray query; see scene_object_queries.cpp for the protocol.
+  // Nearest-hit ray query; see scene_object_queries.cpp for the protocol. Every kind does
+  // nothing (but write distance) while disabled or not pickable, or while
+  // |(world position − origin) × direction| > radius: the nearest-first visit relies on it.
   virtual bool ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
                         float& distance);
   // Raises height to the highest upward-facing surface under (x, z).
@@ -141,6 +143,10 @@ class SceneObject {
   Vector3 own_max;
   float own_radius = 0.0f;
   float radius = 0.0f;
+  // For a leaf: how far from its world position, in its own units (its world matrix scales
+  // them), anything its ray query can hit lies. Negative when not known: kinds that do not set
+  // it are always asked.
+  float hit_reach = -1.0f;
   float camera_distance = 0.0f;
   float view_limit = kDefaultViewLimit;
   bool movable = true;

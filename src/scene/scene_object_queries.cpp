@@ -116,10 +116,33 @@ bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, Scen
 
 namespace {
 
+// |v × direction| > radius, decided as that very expression does; the square root is taken
+// only near the edge, where the squares could round the other way.
+bool line_misses_sphere(const Vector3& v, const Vector3& direction, float radius) {
+  float squared = vec3_length_sq(vec3_cross(v, direction));
+  if (squared > radius * radius * 1.0001f + 1e-30f) return true;
+  return vec3_length(vec3_cross(v, direction)) > radius;
+}
+
 struct ChildByDistance {
-  float near;  // roughly where along the ray the child's sphere begins; only orders the visit
+  float near;  // no hit in the child lies nearer along the ray; -infinity when not known
   int index;
 };
+
+// Whether the child's own query could take a hit nearer than nearest, and a lower bound of
+// the distance of any hit it can take: known for leaves that say how far their geometry
+// reaches, -infinity (visit, never skip) otherwise.
+bool may_hold_nearer_hit(const SceneObject& child, const Vector3& direction, const Vector3& origin,
+                         float nearest, float& near) {
+  near = -INFINITY;
+  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) return true;
+  float reach = child.hit_reach * largest_stretch(child.world);
+  Vector3 centre = child.world_position();
+  if (!ray_sphere_may_hold_nearer_hit(origin, direction, centre, reach, nearest)) return false;
+  float bound = ray_sphere_nearest_hit(origin, direction, centre, reach);
+  if (!std::isnan(bound)) near = bound;  // NaN would break the sort
+  return true;
+}
 
 // One list for every node on the way down: each visit appends its children and cuts the list
 // back when done, so the queries allocate nothing once the list has grown.
@@ -131,17 +154,24 @@ std::vector<ChildByDistance>& children_by_distance() {
 }  // namespace
 
 // The children in the order of their distance along the ray, so that a near hit is found early
-// and the pre-tests of the farther ones skip their triangles. The outcome stays that of the
-// tree order: a child visited before an earlier sibling that already holds the nearest hit may
+// and the children wholly beyond it are not visited at all. The outcome stays that of the tree
+// order: a child visited before an earlier sibling that already holds the nearest hit may
 // take an equally near hit (it would have come first), and that is the only change to the rule.
 bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
                                               SceneObject*& result, float& distance) {
   std::vector<ChildByDistance>& list = children_by_distance();
   const size_t start = list.size();
+  const float nearest_so_far = scene_shared_state().pick_distance;
   for (int i = 0; i < child_count; ++i) {
     SceneObject* child = children[i];
-    float near = vec3_dot(child->world_position() - origin, direction) - child->radius;
-    list.push_back({std::isnan(near) ? INFINITY : near, i});  // NaN would break the sort
+    // Every kind does nothing while it is disabled or not pickable, or while the line misses
+    // its sphere by this very test: such children need no visit.
+    if (!child->enabled || !child->pickable) continue;
+    Vector3 v = child->world_position() - origin;
+    if (line_misses_sphere(v, direction, child->radius)) continue;
+    float near;
+    if (may_hold_nearer_hit(*child, direction, origin, nearest_so_far, near))
+      list.push_back({near, i});
   }
   std::sort(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(),
             [](const ChildByDistance& a, const ChildByDistance& b) {
@@ -151,6 +181,8 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
   int holder = -1;  // the child holding the nearest hit; -1 for one found before this node
   bool stopped = false;
   for (size_t k = start; k < list.size() && !stopped; ++k) {
+    // The rest lie wholly beyond the nearest hit: none can take it, not even by a tie.
+    if (list[k].near > shared.pick_distance) break;
     int i = list[k].index;
     float nearest = shared.pick_distance;
     float limit = holder > i ? std::nextafter(nearest, INFINITY) : nearest;

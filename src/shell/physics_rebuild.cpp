@@ -6,10 +6,13 @@
 
 #include "physics/physics_world.h"
 #include "robot/robot.h"
+#include "scene/model_cache.h"
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
 
 void rebuild_physics_world(bool restore) {
+  // Robots let go of their models and load them again at once: they are not parsed again.
+  ModelCachePin loaded_models;
   SceneProxie& shared = *g_scene_proxie;
   SceneObject* objects = shared.objects;
   if (objects) {

@@ -72,7 +72,11 @@ void count_sightings(const Scene& scene, Sightings& seen) {
 }
 
 // Runs one situation with its robots' programs started; one record per step.
-std::vector<std::vector<float>> run(const std::string& name, bool exhaustive, uint32_t seed,
+struct RunOptions {
+  bool exhaustive_queries = false;
+};
+
+std::vector<std::vector<float>> run(const std::string& name, RunOptions options, uint32_t seed,
                                     Sightings& seen) {
   TempDataFolder data;
   fs::copy(fs::path(QV_DATA), data.path(), fs::copy_options::recursive);
@@ -81,7 +85,7 @@ std::vector<std::vector<float>> run(const std::string& name, bool exhaustive, ui
   data.write("situations/carts_in_a_line.txt", carts_in_a_line_situation(12));
   HeadlessPlatform platform;
   qv_set_rand_state(seed);
-  set_exhaustive_ray_queries(exhaustive);
+  set_exhaustive_ray_queries(options.exhaustive_queries);
   App app(platform);
   app.d3d_app->system_factory = make_null_system;
   EXPECT_TRUE(app.scene->startup(platform));
@@ -115,14 +119,15 @@ std::vector<std::string> bundled_situations() {
   return names;
 }
 
-TEST(RayQueryDifferential, EveryBundledSituationFindsWhatTheExhaustiveQueryFinds) {
+// Runs every situation with both options from the same random state; the first difference fails.
+void expect_same_runs(RunOptions first, RunOptions second, Sightings& seen) {
   std::vector<std::string> names = bundled_situations();
   ASSERT_GE(names.size(), 9u);
-  Sightings fast_seen, reference_seen;
+  Sightings second_seen;
   for (const std::string& name : names) {
     uint32_t seed = qv_rand_state();
-    std::vector<std::vector<float>> fast = run(name, false, seed, fast_seen);
-    std::vector<std::vector<float>> reference = run(name, true, seed, reference_seen);
+    std::vector<std::vector<float>> fast = run(name, first, seed, seen);
+    std::vector<std::vector<float>> reference = run(name, second, seed, second_seen);
     for (int step = 0; step < kSteps; ++step) {
       const std::vector<float>& a = fast[step];
       const std::vector<float>& b = reference[step];
@@ -136,6 +141,11 @@ TEST(RayQueryDifferential, EveryBundledSituationFindsWhatTheExhaustiveQueryFinds
           << *differs.first << " against " << *differs.second;
     }
   }
+}
+
+TEST(DifferentialRuns, EveryRayQueryFindsWhatTheExhaustiveQueryFinds) {
+  Sightings fast_seen;
+  expect_same_runs({}, {.exhaustive_queries = true}, fast_seen);
   // The comparison means something only if the sensors and lasers saw things on the way.
   EXPECT_GT(fast_seen.sensor, 100);
   EXPECT_GT(fast_seen.laser, 10);
