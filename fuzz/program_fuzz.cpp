@@ -1,5 +1,5 @@
 // Compiles arbitrary bytes as a program, runs it for a bounded number of steps (every third in
-// debug mode), and lists and describes every line.
+// debug mode) with the tables' bounds checked after each, and lists and describes every line.
 
 #include "program/program.h"
 
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   program->set_source(reinterpret_cast<const char*>(data), static_cast<int>(size));
   program->compile();
   program->reset();
-  for (int k = 0; k < 2000 && program->step(k % 3 == 0); ++k) {
-  }
+  program->check_invariants();
+  for (int k = 0; k < 2000 && program->step(k % 3 == 0); ++k) program->check_invariants();
   char text[256];
   for (int line = 0; line < program->line_count; ++line) {
     program->format_line(line, text, sizeof text, line % 2 == 0);

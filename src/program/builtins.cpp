@@ -7,7 +7,7 @@
 
 namespace {
 
-bool is_function_operand(Token t) { return t == 0; }
+bool is_function_operand(Token t) { return t == kTokenValue; }
 
 // Variable index from a value: limited to lo..hi, NaN gives nan_index.
 int value_to_index(float v, int lo, int hi, int nan_index) {
@@ -56,7 +56,7 @@ int variable_index_of(float v) {
 }
 
 void Program::replace_with_value(int i, int consumed, float value) {
-  expr_tokens[i] = 0;
+  expr_tokens[i] = kTokenValue;
   expr_values[i] = value;
   pop_entries(i + 1, consumed - 1);
 }
@@ -66,7 +66,7 @@ bool Program::apply_prefix(int i) {
   Token op = expr_tokens[i];
   Token operand = expr_tokens[i + 1];
   if (is_sign(i)) {
-    if (operand != 0) return false;
+    if (operand != kTokenValue) return false;
     float v = expr_values[i + 1];
     replace_with_value(i, 2, op == KW_MINUS ? -v : v);
     return true;
@@ -113,54 +113,76 @@ bool Program::apply_prefix(int i) {
   return apply_function(i);
 }
 
+Program::Arguments Program::arguments_at(int i) const {
+  Arguments args;
+  args.v = expr_values[i + 1];
+  auto value_follows = [&](int comma) {
+    return comma + 1 < expr_count && expr_tokens[comma] == KW_COMMA &&
+           expr_tokens[comma + 1] == kTokenValue;
+  };
+  if (value_follows(i + 2)) {
+    args.count = 2;
+    args.b = expr_values[i + 3];
+    if (value_follows(i + 4)) {
+      args.count = 3;
+      args.c = expr_values[i + 5];
+    }
+  }
+  return args;
+}
+
 // A prefix keyword with a value: the value, or an argument list v , b or v , b , c.
 bool Program::apply_function(int i) {
   Token op = expr_tokens[i];
-  float v = expr_values[i + 1];
-  int values = 1;
-  float b = 0.0f;
-  float c = 0.0f;
-  if (i + 3 < expr_count && expr_tokens[i + 2] == KW_COMMA && expr_tokens[i + 3] == 0) {
-    values = 2;
-    b = expr_values[i + 3];
-    if (i + 5 < expr_count && expr_tokens[i + 4] == KW_COMMA && expr_tokens[i + 5] == 0) {
-      values = 3;
-      c = expr_values[i + 5];
-    }
-  }
+  Arguments args = arguments_at(i);
   // An argument list still being read (its last entry a "," at the top of the stack) waits for
   // its next value, so that "min a, b" is min(a, b).
-  int wanted = function_arity(op);
-  if (values < wanted && i + 2 * values == expr_count - 1 &&
+  if (args.count < function_arity(op) && i + 2 * args.count == expr_count - 1 &&
       expr_tokens[expr_count - 1] == KW_COMMA) {
     return false;
   }
-  int consumed = 2;
-  float result = 0.0f;
   switch (op) {
     case KW_IF:
-      do_if(v != 0.0f);
+      do_if(args.v != 0.0f);
       return true;
     case KW_WHILE:
-      test_while(v != 0.0f);
+      test_while(args.v != 0.0f);
       return true;
+    case KW_VAR:
+      if (i == 0) {
+        // The left side of an assignment: the variable itself.
+        expr_tokens[0] = kTokenVariable + variable_index_of(args.v);
+        pop_entries(1, 1);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  int consumed = 2;
+  float result = function_result(op, args, &consumed);
+  replace_with_value(i, consumed, result);
+  return true;
+}
+
+// The value a function leaves on the stack, and in consumed the entries it takes (2 unless an
+// argument list is complete).
+float Program::function_result(Token op, const Arguments& args, int* consumed) {
+  float v = args.v;
+  switch (op) {
     case KW_TO:
       if (loop_count > 0) loop_limits[loop_count - 1] = v;
-      break;
+      return 0.0f;
     case KW_STEP:
       if (loop_count > 0) loop_steps[loop_count - 1] = v;
-      break;
+      return 0.0f;
     case KW_PRINT:
       log("%4.2f", v);
-      break;
-    case KW_WAIT: {
-      float rate = host->sim_rate();
-      if (!(rate >= 1.0f)) rate = 1.0f;
-      int32_t ms = truncate_to_int(v * 1000.0f / rate);
-      wake_time = host->now_ms() + static_cast<uint32_t>(ms);
-      break;
-    }
-    case KW_NOT: result = v > 0.0f ? 0.0f : 1.0f; break;
+      return 0.0f;
+    case KW_WAIT:
+      start_wait(v);
+      return 0.0f;
+    case KW_NOT: return v > 0.0f ? 0.0f : 1.0f;
     case KW_LOGNOT:
     case KW_BITNOT:
     case KW_ABS:
@@ -175,46 +197,45 @@ bool Program::apply_function(int i) {
     case KW_ATAN2:
     case KW_MIN:
     case KW_MAX:
-    case KW_LERP:
-      if (values >= wanted) {
-        consumed = 2 * wanted;
-        result = math_function_value(op, v, b, c);
-      }
-      break;
-    case KW_TARGET:
-      if (values == 3) {
-        consumed = 6;
-        int a_index = value_to_index(v, 0, kMaxVariables - 3, 0);
-        int b_index = value_to_index(b, 0, kMaxVariables - 3, 0);
-        int c_index = value_to_index(c, 0, kMaxVariables - 3, 0);
-        float distance = 0.0f, bearing = 0.0f, elevation = 0.0f;
-        int found = host->nearest_robot(&distance, &bearing, &elevation);
-        // Without a target the three variables keep what they held.
-        if (found > 0) {
-          variable_values[a_index] = distance;
-          variable_values[b_index] = bearing;
-          variable_values[c_index] = elevation;
-        }
-        if (found >= 0) result = static_cast<float>(found & 0xFF);
-      }
-      break;
-    case KW_VAR: {
-      int n = variable_index_of(v);
-      if (i == 0) {
-        // The left side of an assignment: the variable itself.
-        expr_tokens[0] = kTokenVariable + n;
-        pop_entries(1, 1);
-        return true;
-      }
-      result = variable_values[n];
-      break;
+    case KW_LERP: {
+      int wanted = function_arity(op);
+      if (args.count < wanted) return 0.0f;
+      *consumed = 2 * wanted;
+      return math_function_value(op, v, args.b, args.c);
     }
-    case KW_AXIS: result = host->joystick_axis(truncate_to_int(v)); break;
-    case KW_BUTTON: result = host->joystick_button(truncate_to_int(v)); break;
-    default: break;  // goto, call, load and # with a value yield 0
+    case KW_TARGET: return target_result(args, consumed);
+    case KW_VAR: return variable_values[variable_index_of(v)];
+    case KW_AXIS: return host->joystick_axis(truncate_to_int(v));
+    case KW_BUTTON: return host->joystick_button(truncate_to_int(v));
+    default: return 0.0f;  // goto, call, load and # with a value yield 0
   }
-  replace_with_value(i, consumed, result);
-  return true;
+}
+
+// wait: the program sleeps for seconds of simulated time.
+void Program::start_wait(float seconds) {
+  float rate = host->sim_rate();
+  if (!(rate >= 1.0f)) rate = 1.0f;
+  int32_t ms = truncate_to_int(seconds * 1000.0f / rate);
+  wake_time = host->now_ms() + static_cast<uint32_t>(ms);
+}
+
+// target a, b, c: the nearest robot's distance, bearing and elevation into the variables that
+// a, b and c name; the value is the robot's number.
+float Program::target_result(const Arguments& args, int* consumed) {
+  if (args.count != 3) return 0.0f;
+  *consumed = 6;
+  int a_index = value_to_index(args.v, 0, kMaxVariables - 3, 0);
+  int b_index = value_to_index(args.b, 0, kMaxVariables - 3, 0);
+  int c_index = value_to_index(args.c, 0, kMaxVariables - 3, 0);
+  float distance = 0.0f, bearing = 0.0f, elevation = 0.0f;
+  int found = host->nearest_robot(&distance, &bearing, &elevation);
+  // Without a target the three variables keep what they held.
+  if (found > 0) {
+    variable_values[a_index] = distance;
+    variable_values[b_index] = bearing;
+    variable_values[c_index] = elevation;
+  }
+  return found >= 0 ? static_cast<float>(found & 0xFF) : 0.0f;
 }
 
 bool Program::apply_nullary(int i) {
@@ -231,7 +252,7 @@ bool Program::apply_nullary(int i) {
     case KW_JOYSTICK: value = host->joystick_enabled() ? 1.0f : 0.0f; break;
     default: break;
   }
-  expr_tokens[i] = 0;
+  expr_tokens[i] = kTokenValue;
   expr_values[i] = value;
   return true;
 }

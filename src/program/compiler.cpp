@@ -83,17 +83,32 @@ void Program::print_output(const char* format, ...) {
   output[output_length] = 0;
 }
 
+void Program::error_line(int line, const char* format, ...) {
+  char message[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  log("%cError: %s on line %d", kColourError, message, line);
+}
+
 // Compile errors go to the output text and, with the colour byte of errors, to the message log;
 // the structure check counts them.
 void Program::compile_error(const char* what) {
   print_output("%03d - %s", token_count, what);
-  log("%cError: %s on line %d", kColourError, what, line_count);
+  error_line(line_count, "%s", what);
   ++compile_errors;
+}
+
+// A full table refuses every further entry, but says so once per compile.
+void Program::report_full_table(RefusedTable table, const char* what) {
+  if (!(refused_tables_ & table)) compile_error(what);
+  refused_tables_ |= table;
 }
 
 bool Program::append_token(Token t) {
   // The last slot is kept for the end-of-line token that closes the line.
-  int limit = (t == 0) ? kMaxTokens : kMaxTokens - 1;
+  int limit = (t == kTokenLineEnd) ? kMaxTokens : kMaxTokens - 1;
   if (token_count >= limit) {
     compile_error("too many tokens");
     compile_stopped_ = true;
@@ -177,27 +192,27 @@ void Program::read_to_line_end(char* text) {
   text[n] = 0;
 }
 
-void Program::add_comment(const char* text) {
+// The next entry of the string table with its token, or null when either table is full.
+char* Program::new_string_slot() {
   if (string_count >= kMaxStrings) {
-    if (!(refused_tables_ & 4)) compile_error("too many strings");
-    refused_tables_ |= 4;
-    return;
+    report_full_table(kRefusedStrings, "too many strings");
+    return nullptr;
   }
-  if (!append_token(kTokenString + string_count)) return;
-  char* s = strings[string_count++];
+  if (!append_token(kTokenString + string_count)) return nullptr;
+  return strings[string_count++];
+}
+
+void Program::add_comment(const char* text) {
+  char* s = new_string_slot();
+  if (!s) return;
   s[0] = '/';
   s[1] = '/';
   copy_cut(s + 2, text, kStringChars - 2);
 }
 
 void Program::add_string(const char* text) {
-  if (string_count >= kMaxStrings) {
-    if (!(refused_tables_ & 4)) compile_error("too many strings");
-    refused_tables_ |= 4;
-    return;
-  }
-  if (!append_token(kTokenString + string_count)) return;
-  char* s = strings[string_count++];
+  char* s = new_string_slot();
+  if (!s) return;
   int n = 0;
   while (text[n] && text[n] != '"' && n < kStringChars - 1) {
     s[n] = text[n];
@@ -239,21 +254,19 @@ void Program::classify_token(const char* text) {
       }
     }
     if (variable_count >= kMaxVariables) {
-      if (!(refused_tables_ & 1)) compile_error("too many variables");
-      refused_tables_ |= 1;
+      report_full_table(kRefusedVariables, "too many variables");
       return;
     }
     copy_cut(variable_names[variable_count], text, kVariableNameChars);
     variable_values[variable_count] = 0.0f;
-    label_positions[variable_count] = -1;
+    label_positions[variable_count] = kNoIndex;
     append_token(kTokenVariable + variable_count);
     ++variable_count;
     return;
   }
   if (text[0] >= '0' && text[0] <= '9') {
     if (constant_count >= kMaxConstants) {
-      if (!(refused_tables_ & 2)) compile_error("too many constants");
-      refused_tables_ |= 2;
+      report_full_table(kRefusedConstants, "too many constants");
       return;
     }
     bool hex = text[1] == 'x';
@@ -263,7 +276,7 @@ void Program::classify_token(const char* text) {
     return;
   }
   print_output("%03d - syntax error %s", token_count, text);
-  log("%cError: syntax error %.60s on line %d", kColourError, text, line_count);
+  error_line(line_count, "syntax error %.60s", text);
   ++compile_errors;
 }
 
@@ -278,7 +291,7 @@ void Program::end_line() {
   if (token_count - first == 1 && is_variable_token(tokens[first])) {
     label_positions[tokens[first] - kTokenVariable] = first;
   }
-  if (!append_token(0)) return;
+  if (!append_token(kTokenLineEnd)) return;
   ++line_count;
   line_starts[line_count] = token_count;
 }
@@ -288,17 +301,25 @@ bool Program::is_comment_token(Token t) const {
          strncmp(strings[t - kTokenString], "//", 2) == 0;
 }
 
+namespace {
+
+// Where a line stands after then or else: a statement on the same line makes a one-line if,
+// which closes at the line end.
+enum class OneLineIf { kNo, kAfterThenOrElse, kStatementFollowed };
+
+}  // namespace
+
 void Program::compute_depths() {
   int depth = 0;
-  int one_line = 0;  // 1 after then or else, 2 when a statement followed on the same line
+  OneLineIf one_line = OneLineIf::kNo;
   int line = 0;
   line_depths[0] = 0;
   for (int k = 0; k < token_count; ++k) {
     Token t = tokens[k];
-    bool line_end = t == 0 && line < line_count && k == line_starts[line + 1] - 1;
+    bool line_end = t == kTokenLineEnd && line < line_count && k == line_starts[line + 1] - 1;
     if (line_end) {
-      if (one_line == 2) --depth;
-      one_line = 0;
+      if (one_line == OneLineIf::kStatementFollowed) --depth;
+      one_line = OneLineIf::kNo;
       ++line;
       line_depths[line] = depth;
       continue;
@@ -310,16 +331,16 @@ void Program::compute_depths() {
         ++depth;
         break;
       case KW_THEN:
-        one_line = 1;
+        one_line = OneLineIf::kAfterThenOrElse;
         break;
       case KW_ELSE:
         line_depths[line] = depth - 1;
-        one_line = 1;
+        one_line = OneLineIf::kAfterThenOrElse;
         break;
       case KW_END:
         --depth;
         line_depths[line] = depth;
-        one_line = 0;
+        one_line = OneLineIf::kNo;
         break;
       case KW_NEXT:
         --depth;
@@ -327,7 +348,9 @@ void Program::compute_depths() {
         break;
       default:
         // A comment after then or else leaves a block if a block if.
-        if (one_line == 1 && !is_comment_token(t)) one_line = 2;
+        if (one_line == OneLineIf::kAfterThenOrElse && !is_comment_token(t)) {
+          one_line = OneLineIf::kStatementFollowed;
+        }
         break;
     }
   }

@@ -9,6 +9,14 @@
 namespace {
 
 constexpr float kEqualTolerance = 1e-6f;
+// A sign binds tighter than any keyword's own precedence.
+constexpr int kSignPrecedence = 8;
+
+#ifdef NDEBUG
+constexpr bool kCheckInvariantsEachStep = false;
+#else
+constexpr bool kCheckInvariantsEachStep = true;
+#endif
 
 bool is_separator_token(Token t) { return t == KW_OPEN || t == KW_CLOSE || t == KW_COMMA; }
 
@@ -17,39 +25,25 @@ bool is_separator_token(Token t) { return t == KW_OPEN || t == KW_CLOSE || t == 
 // Runtime errors stop the program with an error line, so that a fault never goes on silently.
 void Program::run_error(const char* what) {
   int line = pc < token_count ? line_of_token(pc) : line_count;
-  log("%cError: %s on line %d", kColourError, what, line);
+  error_line(line, "%s", what);
   stop();
 }
 
-bool Program::push_value(float value) {
+bool Program::push_entry(Token t, float value) {
   if (expr_count >= kStackEntries) {
     run_error("expression too long");
     return false;
   }
-  expr_tokens[expr_count] = 0;
+  expr_tokens[expr_count] = t;
   expr_values[expr_count++] = value;
   return true;
 }
 
-bool Program::push_reference(int variable) {
-  if (expr_count >= kStackEntries) {
-    run_error("expression too long");
-    return false;
-  }
-  expr_tokens[expr_count] = kTokenVariable + variable;
-  expr_values[expr_count++] = 0.0f;
-  return true;
-}
+bool Program::push_value(float value) { return push_entry(kTokenValue, value); }
 
-bool Program::push_token(Token keyword) {
-  if (expr_count >= kStackEntries) {
-    run_error("expression too long");
-    return false;
-  }
-  expr_tokens[expr_count] = keyword;
-  expr_values[expr_count++] = 0.0f;
-  return true;
-}
+bool Program::push_reference(int variable) { return push_entry(kTokenVariable + variable, 0.0f); }
+
+bool Program::push_token(Token keyword) { return push_entry(keyword, 0.0f); }
 
 bool Program::push_string(int string_index) { return push_token(kTokenString + string_index); }
 
@@ -66,6 +60,12 @@ void Program::pop_entries(int position, int n) {
 }
 
 bool Program::step(bool debug) {
+  bool running = run_line(debug);
+  if (kCheckInvariantsEachStep) check_invariants();
+  return running;
+}
+
+bool Program::run_line(bool debug) {
   if (wake_time != 0) {
     if (static_cast<int32_t>(host->now_ms() - wake_time) > 0) wake_time = 0;
     update_current_line();
@@ -77,10 +77,7 @@ bool Program::step(bool debug) {
     return false;
   }
   int first_pc = pc;
-  if (!debug) {
-    int simple = run_simple_line();
-    if (simple == kSimpleDone) return true;
-  }
+  if (!debug && run_simple_line() == kSimpleDone) return true;
   // A jump at then or else can lead back before the line end it skips, so that the walk never
   // reaches one: after as many tokens as the program holds the step gives up on the line.
   int walked = 0;
@@ -92,77 +89,88 @@ bool Program::step(bool debug) {
     }
     if (pc < 0) continue;  // a jump back before the first token
     Token t = tokens[pc];
-    if (t >= kTokenString) {
-      Token before = pc > 0 ? tokens[pc - 1] : t;
-      if (before == KW_PRINT || before == KW_LOAD) push_string(t - kTokenString);
-      continue;
-    }
-    if (t >= kTokenConstant) {
-      push_value(constant_values[t - kTokenConstant]);
-      continue;
+    if (t == kTokenLineEnd) {
+      evaluate(debug, false);
+      ++pc;
+      update_current_line();
+      return true;
     }
     if (t >= kTokenVariable) {
-      Token before = pc > 0 ? tokens[pc - 1] : t;
-      Token after = pc + 1 < token_count ? tokens[pc + 1] : 0;
-      uint32_t before_class = token_flags(before) & kClassMask;
-      uint32_t after_class = token_flags(after) & kClassMask;
-      int v = t - kTokenVariable;
-      if (before_class == kClassTakesName || before_class == kClassProperty ||
-          after_class == kClassAssign || after_class == kClassProperty) {
-        push_reference(v);
-      } else {
-        push_value(variable_values[v]);
-      }
-      continue;
-    }
-    switch (t) {
-      case 0:
-        evaluate(debug, false);
-        ++pc;
-        update_current_line();
-        return true;
-      case KW_BEEP:
-        host->beep();
-        break;
-      case KW_RESET:
-        start_tick = host->now_ms();
-        break;
-      case KW_BLOCK_BEGIN:
-        block_mode = 1;
-        break;
-      case KW_BLOCK_END:
-        block_mode = 0;
-        break;
-      // The condition before then and the branch before else are reduced from the bottom of
-      // the stack: starting after the highest separator, as inside brackets, would leave an if
-      // whose condition holds a function of several arguments undone.
-      case KW_THEN:
-        evaluate(debug, false);
-        break;
-      case KW_ELSE:
-        evaluate(debug, false);
-        if (if_count > 0 && if_stack[if_count - 1]) skip_to_else_or_end();
-        break;
-      case KW_END:
-        break;
-      case KW_FOR:
-        push_for();
-        break;
-      case KW_WHILE:
-        push_while();
-        if (pc < token_count) push_token(t);
-        break;
-      case KW_CLOSE:
-      case KW_COMMA:
-        if (push_token(t)) evaluate(debug, true);
-        break;
-      default:
-        push_token(t);
-        break;
+      push_operand(t);
+    } else {
+      run_keyword(t, debug);
     }
   }
   update_current_line();
   return true;
+}
+
+// A string, constant or variable token at pc onto the stack.
+void Program::push_operand(Token t) {
+  if (t >= kTokenString) {
+    Token before = pc > 0 ? tokens[pc - 1] : t;
+    if (before == KW_PRINT || before == KW_LOAD) push_string(t - kTokenString);
+    return;
+  }
+  if (t >= kTokenConstant) {
+    push_value(constant_values[t - kTokenConstant]);
+    return;
+  }
+  Token before = pc > 0 ? tokens[pc - 1] : t;
+  Token after = pc + 1 < token_count ? tokens[pc + 1] : kTokenLineEnd;
+  uint32_t before_class = token_flags(before) & kClassMask;
+  uint32_t after_class = token_flags(after) & kClassMask;
+  int v = t - kTokenVariable;
+  if (before_class == kClassTakesName || before_class == kClassProperty ||
+      after_class == kClassAssign || after_class == kClassProperty) {
+    push_reference(v);
+  } else {
+    push_value(variable_values[v]);
+  }
+}
+
+// A keyword at pc inside a line: run at once, or pushed for the reduction.
+void Program::run_keyword(Token t, bool debug) {
+  switch (t) {
+    case KW_BEEP:
+      host->beep();
+      break;
+    case KW_RESET:
+      start_tick = host->now_ms();
+      break;
+    case KW_BLOCK_BEGIN:
+      block_mode = kWholeBlock;
+      break;
+    case KW_BLOCK_END:
+      block_mode = kLineByLine;
+      break;
+    // The condition before then and the branch before else are reduced from the bottom of
+    // the stack: starting after the highest separator, as inside brackets, would leave an if
+    // whose condition holds a function of several arguments undone.
+    case KW_THEN:
+      evaluate(debug, false);
+      break;
+    case KW_ELSE:
+      evaluate(debug, false);
+      if (if_count > 0 && if_stack[if_count - 1]) skip_to_else_or_end();
+      break;
+    case KW_END:
+      break;
+    case KW_FOR:
+      push_for();
+      break;
+    case KW_WHILE:
+      push_while();
+      if (pc < token_count) push_token(t);
+      break;
+    case KW_CLOSE:
+    case KW_COMMA:
+      if (push_token(t)) evaluate(debug, true);
+      break;
+    default:
+      push_token(t);
+      break;
+  }
 }
 
 bool Program::run_update() {
@@ -182,7 +190,7 @@ bool Program::is_sign(int i) const {
 int Program::precedence_at(int i) const {
   Token t = expr_tokens[i];
   if (!is_keyword_token(t)) return 0;
-  if (is_sign(i)) return 8;
+  if (is_sign(i)) return kSignPrecedence;
   return static_cast<int>(g_keyword_flags[t] & kPrecedenceMask);
 }
 
@@ -194,16 +202,8 @@ void Program::evaluate(bool debug, bool partial) {
     if (debug) dump_stack();
     return;
   }
-  int start = 0;
-  if (partial) {
-    for (int i = expr_count - 2; i >= 1; --i) {
-      if (is_separator_token(expr_tokens[i])) {
-        start = i;
-        break;
-      }
-    }
-  }
-  // Levels 8 down to 1; at each, passes until one changes nothing. A pass tries the top entry,
+  int start = reduction_start(partial);
+  // Levels from the sign's down to 1; at each, passes until one changes nothing. A pass tries the top entry,
   // then every position of at least the level's precedence from the left. Two shortcuts keep
   // the order of reductions: precedences are gathered once per change, and after a pass that
   // changed nothing, positions above the level are known to fail until the stack changes.
@@ -218,7 +218,7 @@ void Program::evaluate(bool debug, bool partial) {
   };
   gather();
   bool fresh = true;  // the stack changed since its positions were last tried
-  for (int level = 8; level >= 1; --level) {
+  for (int level = kSignPrecedence; level >= 1; --level) {
     for (;;) {
       bool changed = false;
       int top = expr_count - 1;
@@ -256,18 +256,30 @@ void Program::evaluate(bool debug, bool partial) {
     }
     // Levels without a position of their precedence change nothing, unless the top entry is a
     // postfix or nullary keyword: go straight to the next level that has one.
-    if (!fresh && expr_count > 0) {
-      uint32_t kind = token_flags(expr_tokens[expr_count - 1]) & kKindMask;
-      if (kind != kKindPostfix && kind != kKindNullary) {
-        uint32_t below = present & ((1u << level) - 2u);
-        if (below == 0) break;
-        level = 32 - __builtin_clz(below);  // the loop's decrement lands on that level
-      }
-    } else if (expr_count == 0) {
-      break;
+    if (expr_count == 0) break;
+    if (!fresh && !top_reduces_alone()) {
+      uint32_t below = present & ((1u << level) - 2u);
+      if (below == 0) break;
+      level = 32 - __builtin_clz(below);  // the loop's decrement lands on that level
     }
   }
   remove_parentheses();
+}
+
+// Where a reduction begins: the bottom of the stack, or for a partial one (at a "," or ")")
+// the highest separator below the top.
+int Program::reduction_start(bool partial) const {
+  if (!partial) return 0;
+  for (int i = expr_count - 2; i >= 1; --i) {
+    if (is_separator_token(expr_tokens[i])) return i;
+  }
+  return 0;
+}
+
+// A postfix or nullary keyword on top of the stack reduces without a position of its level.
+bool Program::top_reduces_alone() const {
+  uint32_t kind = token_flags(expr_tokens[expr_count - 1]) & kKindMask;
+  return kind == kKindPostfix || kind == kKindNullary;
 }
 
 void Program::remove_parentheses() {
@@ -329,8 +341,8 @@ bool Program::apply_binary(int i) {
   if ((token_flags(op) & kKindMask) != kKindBinary) return false;
   Token left = expr_tokens[i - 1];
   Token right = expr_tokens[i + 1];
-  bool left_value = left == 0;
-  bool right_value = right == 0;
+  bool left_value = left == kTokenValue;
+  bool right_value = right == kTokenValue;
   bool left_ref = is_variable_token(left);
   bool right_ref = is_variable_token(right);
   if (!(left_value || left_ref) || !(right_value || right_ref)) return false;
@@ -349,7 +361,7 @@ bool Program::apply_binary(int i) {
   } else {
     result = binary_operator_value(op, expr_values[i - 1], expr_values[i + 1]);
   }
-  expr_tokens[i - 1] = 0;
+  expr_tokens[i - 1] = kTokenValue;
   expr_values[i - 1] = result;
   pop_entries(i, 2);
   return true;
@@ -364,9 +376,9 @@ bool Program::apply_postfix(int i) {
   if (is_variable_token(left)) {
     float& var = variable_values[left - kTokenVariable];
     var += delta;
-    expr_tokens[i - 1] = 0;
+    expr_tokens[i - 1] = kTokenValue;
     expr_values[i - 1] = var;
-  } else if (left == 0) {
+  } else if (left == kTokenValue) {
     expr_values[i - 1] += delta;
   } else {
     return false;
@@ -416,7 +428,7 @@ void Program::do_if(bool condition) {
 
 void Program::skip_to_else_or_end() {
   int target = pc + 1;
-  while (target < token_count && tokens[target] != 0 && tokens[target] != KW_ELSE &&
+  while (target < token_count && tokens[target] != kTokenLineEnd && tokens[target] != KW_ELSE &&
          tokens[target] != KW_END) {
     ++target;
   }
@@ -428,7 +440,7 @@ void Program::skip_to_else_or_end() {
   } else {
     int line = line_of_token(pc);
     int depth = line_depths[line];
-    int found = -1;
+    int found = kNoIndex;
     for (int m = line + 1; m < line_count; ++m) {
       if (line_depths[m] == depth) {
         found = m;
@@ -436,7 +448,7 @@ void Program::skip_to_else_or_end() {
       }
     }
     // Without a matching line the program ends.
-    pc = found >= 0 ? line_starts[found] : token_count - 1;
+    pc = found != kNoIndex ? line_starts[found] : token_count - 1;
   }
   if (if_count > 0) --if_count;
   expr_count = 0;
@@ -464,10 +476,10 @@ void Program::set_loop_frame(int loop_variable, int jump_back) {
 
 void Program::push_for() {
   int line_end = pc + 1;
-  while (line_end < token_count && tokens[line_end] != 0) ++line_end;
+  while (line_end < token_count && tokens[line_end] != kTokenLineEnd) ++line_end;
   // Running a for line again drops the frame it left open and every frame opened inside it.
   for (int f = loop_count - 1; f >= 0; --f) {
-    if (loop_variables[f] >= 0 && loop_starts[f] == line_end) {
+    if (loop_variables[f] != kNoIndex && loop_starts[f] == line_end) {
       loop_count = f;
       break;
     }
@@ -482,7 +494,7 @@ void Program::push_for() {
 
 void Program::push_while() {
   for (int f = loop_count - 1; f >= 0; --f) {
-    if (loop_variables[f] < 0 && loop_starts[f] == pc - 1) {
+    if (loop_variables[f] == kNoIndex && loop_starts[f] == pc - 1) {
       loop_count = f + 1;  // re-entered; frames left open inside it are dropped
       return;
     }
@@ -491,7 +503,7 @@ void Program::push_while() {
     run_error("too many open loops");
     return;
   }
-  set_loop_frame(-1, pc - 1);
+  set_loop_frame(kNoIndex, pc - 1);
 }
 
 void Program::test_while(bool condition) {
@@ -505,7 +517,7 @@ void Program::test_while(bool condition) {
 void Program::do_next() {
   if (loop_count == 0) return;
   int f = loop_count - 1;
-  if (loop_variables[f] < 0) {
+  if (loop_variables[f] == kNoIndex) {
     pc = loop_starts[f];
     return;
   }
@@ -532,7 +544,7 @@ void Program::do_break() {
 
 void Program::jump_to_label(int variable) {
   expr_count = 0;
-  if (variable < 0 || variable >= kMaxVariables || label_positions[variable] < 0) {
+  if (variable < 0 || variable >= kMaxVariables || label_positions[variable] == kNoIndex) {
     run_error("label not found");
     return;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 ProgramHost* null_program_host() {
@@ -35,7 +36,7 @@ unsigned hex_digits_of(float v) {
 
 Program::Program() {
   memset(tokens, 0, sizeof tokens);
-  for (int& p : label_positions) p = -1;
+  for (int& p : label_positions) p = kNoIndex;
   memset(variable_names, 0, sizeof variable_names);
   memset(variable_values, 0, sizeof variable_values);
   memset(constant_values, 0, sizeof constant_values);
@@ -78,7 +79,7 @@ void Program::clear() {
   for (int v = 0; v < variable_count; ++v) {
     variable_names[v][0] = 0;
     variable_values[v] = 0.0f;
-    label_positions[v] = -1;
+    label_positions[v] = kNoIndex;
   }
   variable_count = 0;
   robot_variable_count = 0;
@@ -113,7 +114,7 @@ void Program::reset() {
   loop_count = 0;
   current_line = 0;
   pc = 0;
-  block_mode = 0;
+  block_mode = kLineByLine;
   wake_time = 0;
   start_tick = host->now_ms();
   host->clear_path_trail();
@@ -130,22 +131,56 @@ void Program::log(const char* format, ...) {
 }
 
 int Program::find_variable(const char* name) {
-  if (!name || !name[0]) return -1;
+  if (!name || !name[0]) return kNoIndex;
   if (strlen(name) >= static_cast<size_t>(kVariableNameChars)) {
     log("%cError: variable name too long: %.60s", kColourError, name);
-    return -1;
+    return kNoIndex;
   }
   for (int v = 0; v < variable_count; ++v) {
     if (strcmp(variable_names[v], name) == 0) return v;
   }
   if (variable_count >= kMaxVariables) {
     log("%cError: too many variables: %s", kColourError, name);
-    return -1;
+    return kNoIndex;
   }
   strcpy(variable_names[variable_count], name);
   variable_values[variable_count] = 0.0f;
-  label_positions[variable_count] = -1;
+  label_positions[variable_count] = kNoIndex;
   return variable_count++;
+}
+
+void Program::check_invariants() const {
+  struct Bound {
+    const char* name;
+    int value;
+    int lowest;
+    int highest;
+  };
+  const Bound bounds[] = {
+      {"token_count", token_count, 0, kMaxTokens},
+      {"line_count", line_count, 0, kMaxLines - 1},
+      {"current_line", current_line, 0, line_count},
+      {"variable_count", variable_count, 0, kMaxVariables},
+      {"robot_variable_count", robot_variable_count, 0, variable_count},
+      {"constant_count", constant_count, 0, kMaxConstants},
+      {"string_count", string_count, 0, kMaxStrings},
+      {"expr_count", expr_count, 0, kStackEntries},
+      {"call_count", call_count, 0, kStackEntries},
+      {"if_count", if_count, 0, kStackEntries},
+      {"loop_count", loop_count, 0, kMaxLoops},
+  };
+  auto broken = [](const char* name, int value) {
+    fprintf(stderr, "program invariant broken: %s = %d\n", name, value);
+    abort();
+  };
+  for (const Bound& b : bounds) {
+    if (b.value < b.lowest || b.value > b.highest) broken(b.name, b.value);
+  }
+  for (int f = 0; f < loop_count; ++f) {
+    if (loop_variables[f] < kNoIndex || loop_variables[f] >= kMaxVariables) {
+      broken("loop_variables", loop_variables[f]);
+    }
+  }
 }
 
 float Program::get_variable(int index) const {
@@ -174,7 +209,7 @@ void Program::format_line(int line, char* text, int size, bool colours) const {
   int depth = line_depths[line];
   for (int k = 0; k < depth * 3 && length < size - 1; ++k) text[length++] = ' ';
 
-  for (int p = line_starts[line]; p < token_count && tokens[p] != 0; ++p) {
+  for (int p = line_starts[line]; p < token_count && tokens[p] != kTokenLineEnd; ++p) {
     Token t = tokens[p];
     char piece[kStringChars + 16];
     if (is_keyword_token(t)) {
@@ -198,7 +233,7 @@ void Program::format_line(int line, char* text, int size, bool colours) const {
     } else {
       int s = t - kTokenString;
       const char* str = s < string_count ? strings[s] : "";
-      Token before = p > 0 ? tokens[p - 1] : 0;
+      Token before = p > 0 ? tokens[p - 1] : kTokenLineEnd;
       // Strings that print or load take are quoted again, so that a listing compiles back.
       bool quoted = (before == KW_PRINT || before == KW_LOAD) && strncmp(str, "//", 2) != 0;
       if (quoted) {
@@ -217,14 +252,14 @@ void Program::format_line(int line, char* text, int size, bool colours) const {
 }
 
 int Program::describe_token(int line, int token_index, char* text, int size) const {
-  if (line < 0 || line >= line_count || token_index < 0) return -2;
+  if (line < 0 || line >= line_count || token_index < 0) return kDescribedPastEnd;
   int p = line_starts[line] + token_index;
-  if (p >= line_starts[line + 1] || p >= token_count) return -2;
-  if (!text || size <= 0) return -2;
+  if (p >= line_starts[line + 1] || p >= token_count) return kDescribedPastEnd;
+  if (!text || size <= 0) return kDescribedPastEnd;
   Token t = tokens[p];
-  if (t == 0) {
+  if (t == kTokenLineEnd) {
     snprintf(text, size, "End of line\n");
-    return -2;
+    return kDescribedPastEnd;
   }
   if (is_keyword_token(t)) {
     snprintf(text, size, "[%s] is a keyword\n", g_keywords[t]);
@@ -232,10 +267,11 @@ int Program::describe_token(int line, int token_index, char* text, int size) con
   }
   if (is_variable_token(t)) {
     int v = t - kTokenVariable;
-    bool alone = (p == 0 || tokens[p - 1] == 0) && p + 1 < token_count && tokens[p + 1] == 0;
+    bool alone = (p == 0 || tokens[p - 1] == kTokenLineEnd) && p + 1 < token_count &&
+                 tokens[p + 1] == kTokenLineEnd;
     if (alone) snprintf(text, size, "[%s] is a label\n", variable_names[v]);
     else snprintf(text, size, "[%s = %4.2f] is a variable\n", variable_names[v], variable_values[v]);
-    return -1;
+    return kDescribedOther;
   }
   if (is_constant_token(t)) {
     int c = t - kTokenConstant;
@@ -245,12 +281,12 @@ int Program::describe_token(int line, int token_index, char* text, int size) con
     } else {
       snprintf(text, size, "[%5.3f] is a number\n", constant_values[c]);
     }
-    return -1;
+    return kDescribedOther;
   }
   int s = t - kTokenString;
   const char* str = s < string_count ? strings[s] : "";
   snprintf(text, size, strstr(str, "//") ? "[%s] is a comment\n" : "[%s] is a string\n", str);
-  return -1;
+  return kDescribedOther;
 }
 
 void Program::dump_stack() {
@@ -260,7 +296,7 @@ void Program::dump_stack() {
     Token t = expr_tokens[k];
     int room = static_cast<int>(sizeof line) - length;
     int n;
-    if (t == 0) {
+    if (t == kTokenValue) {
       n = snprintf(line + length, room, " %4.2f", expr_values[k]);
     } else if (is_keyword_token(t)) {
       n = snprintf(line + length, room, " %s", g_keywords[t]);

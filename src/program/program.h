@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/no_index.h"
 #include "program/keywords.h"
 #include "program/program_host.h"
 
@@ -32,6 +33,10 @@ constexpr Token kTokenVariable = 1024;
 constexpr Token kTokenConstant = 2048;
 constexpr Token kTokenString = 3072;
 constexpr Token kTokenEnd = 4096;
+// Code 0 means two things: in the token list the end of a line, on the expression stack an entry
+// that holds a value (in expr_values).
+constexpr Token kTokenLineEnd = 0;
+constexpr Token kTokenValue = 0;
 
 // Colour bytes of listings and error lines.
 constexpr char kColourProgramVariable = 20;
@@ -83,7 +88,7 @@ class Program {
   void update_current_line();
 
   // Variables by name and index (the robot's inputs, outputs, lights and sounds).
-  // find_variable returns -1 when the name is empty, too long or the table is full.
+  // find_variable returns kNoIndex when the name is empty, too long or the table is full.
   int find_variable(const char* name);
   float get_variable(int index) const;
   void set_variable(int index, float value);
@@ -93,9 +98,11 @@ class Program {
   void go_to_line(int line);
   // The display text of a line, with colour bytes when colours is set.
   void format_line(int line, char* text, int size, bool colours) const;
-  // A one-line description of token number token_index of a line; returns the keyword code, -1
-  // for other tokens, -2 at or past the line's end.
+  // A one-line description of token number token_index of a line; returns the keyword code,
+  // kDescribedOther for other tokens, kDescribedPastEnd at or past the line's end.
   int describe_token(int line, int token_index, char* text, int size) const;
+  static constexpr int kDescribedOther = -1;
+  static constexpr int kDescribedPastEnd = -2;
   void dump_stack();
 
   // Finds the simple lines after a compile; runs one when pc is at its start: kSimpleDone when
@@ -115,10 +122,18 @@ class Program {
   void add_string(const char* text);
   void compute_depths();
   void print_output(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // "Error: <message> on line <line>" to the message log, in the colour of errors.
+  void error_line(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void check_blocks();
+
+  // The bounds every table keeps between steps. A break is a fault of the interpreter, not of
+  // the program it runs: it is reported on stderr and aborts. Debug builds check at every step.
+  void check_invariants() const;
 
   // Evaluator.
   void evaluate(bool debug, bool partial);
+  // Every entry goes on the expression stack through push_entry; a full stack stops the program.
+  bool push_entry(Token t, float value);
   bool push_value(float value);
   bool push_reference(int variable);
   bool push_token(Token keyword);
@@ -154,7 +169,7 @@ class Program {
   Token tokens[kMaxTokens];
   int variable_count = 0;
   int robot_variable_count = 0;
-  int label_positions[kMaxVariables];  // -1: no label
+  int label_positions[kMaxVariables];  // kNoIndex: no label
   char variable_names[kMaxVariables][kVariableNameChars];
   float variable_values[kMaxVariables];
   int constant_count = 0;
@@ -174,11 +189,13 @@ class Program {
   int loop_count = 0;
   int loop_starts[kMaxLoops];
   int loop_ends[kMaxLoops];
-  int loop_variables[kMaxLoops];
+  int loop_variables[kMaxLoops];  // kNoIndex for a while loop
   float loop_limits[kMaxLoops];
   float loop_steps[kMaxLoops];
   int pc = 0;
-  int block_mode = 0;
+  // Inside a ">>>" block one simulation step runs further lines (run_update).
+  enum BlockMode : uint8_t { kLineByLine = 0, kWholeBlock = 1 };
+  BlockMode block_mode = kLineByLine;
   uint32_t wake_time = 0;
   uint32_t start_tick = 0;
   Robot* robot = nullptr;
@@ -199,14 +216,38 @@ class Program {
   int compile_errors = 0;
 
  private:
+  bool run_line(bool debug);
+  void push_operand(Token t);
+  void run_keyword(Token t, bool debug);
   bool append_token(Token t);
   void compile_error(const char* what);
+  // Tables whose overflow was already reported in this compile.
+  enum RefusedTable : uint32_t {
+    kRefusedVariables = 1u << 0,
+    kRefusedConstants = 1u << 1,
+    kRefusedStrings = 1u << 2,
+  };
+  void report_full_table(RefusedTable table, const char* what);
+  char* new_string_slot();
   void run_error(const char* what);
   int line_of_token(int position) const;
   bool is_sign(int i) const;
+  int reduction_start(bool partial) const;
+  bool top_reduces_alone() const;
   int precedence_at(int i) const;
   bool is_comment_token(Token t) const;
+  // The values after a prefix keyword at i: v, or an argument list v , b or v , b , c.
+  struct Arguments {
+    int count = 1;
+    float v = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+  };
+  Arguments arguments_at(int i) const;
   bool apply_function(int i);
+  float function_result(Token op, const Arguments& args, int* consumed);
+  float target_result(const Arguments& args, int* consumed);
+  void start_wait(float seconds);
   void replace_with_value(int i, int consumed, float value);
   void set_loop_frame(int loop_variable, int jump_back);
 
@@ -218,5 +259,5 @@ class Program {
 
   bool compile_stopped_ = false;
   bool entries_removed_ = false;  // print or load took entries without reporting a change
-  uint32_t refused_tables_ = 0;  // one error line per full table and compile
+  uint32_t refused_tables_ = 0;  // RefusedTable bits: one error line per full table and compile
 };

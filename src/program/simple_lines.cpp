@@ -141,7 +141,7 @@ void Program::prepare_simple_lines() {
     line_is_simple[line] = kNotSimple;
     int first = line_starts[line];
     int end = line_starts[line + 1] - 1;  // the line's end-of-line token
-    if (end - first < 2 || tokens[end] != 0 || !fits_the_stack(first, end)) continue;
+    if (end - first < 2 || tokens[end] != kTokenLineEnd || !fits_the_stack(first, end)) continue;
     Token head = tokens[first];
     if (is_variable_token(head) && tokens[first + 1] >= KW_ASSIGN &&
         tokens[first + 1] <= KW_DIV_ASSIGN) {

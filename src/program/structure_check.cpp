@@ -3,127 +3,153 @@
 
 #include "program/program.h"
 
-void Program::check_blocks() {
-  int line = 0;
-  int errors = compile_errors;
-  int if_depth = 0;
-  int loop_depth = 0;
-  bool want_then = false;
-  bool after_then = false;
-  bool want_to = false;
+namespace {
 
-  auto report = [&](const char* message, int number) {
-    log(message, kColourError, number);
-    ++errors;
-  };
+// Statements that, right after then, make the if a one-line if.
+bool closes_one_line_if(Token t) {
+  switch (t) {
+    case KW_BEEP:
+    case KW_RESET:
+    case KW_PRINT:
+    case KW_LOAD:
+    case KW_STOP:
+    case KW_WAIT:
+    case KW_RETURN:
+    case KW_CONTINUE:
+    case KW_BREAK:
+    case KW_INC:
+    case KW_DEC:
+    case KW_ADD_ASSIGN:
+    case KW_SUB_ASSIGN:
+    case KW_MUL_ASSIGN:
+    case KW_DIV_ASSIGN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One walk over the token list: the open ifs and loops, and what the current line still owes.
+class BlockWalk {
+ public:
+  explicit BlockWalk(Program& program) : p_(program), errors_(program.compile_errors) {}
+
+  void token(int k);
+  void finish();
+
+ private:
+  void report(const char* what) {
+    p_.error_line(line_, "%s", what);
+    ++errors_;
+  }
   // A statement right after then closes a one-line if.
-  auto close_one_line_if = [&]() {
-    if (after_then) {
-      after_then = false;
-      --if_depth;
+  void close_one_line_if() {
+    if (after_then_) {
+      after_then_ = false;
+      --if_depth_;
     }
-  };
+  }
+  // A closing keyword without its opening one; a for still waiting for its to is forgiven.
+  void closer_without_opener(int depth, const char* what) {
+    if (depth < 1) {
+      report(what);
+      want_to_ = false;
+    }
+  }
+  void line_end();
+  void jump(int k);
 
-  for (int k = 0; k < token_count; ++k) {
-    Token t = tokens[k];
-    switch (t) {
-      case 0:
-        if (want_then) {
-          report("%cError: if without then on line %d", line);
-          want_then = false;
-        }
-        if (want_to) {
-          report("%cError: for without to on line %d", line);
-          want_to = false;
-        }
-        ++line;
-        after_then = false;
-        break;
-      case KW_IF:
-        ++if_depth;
-        want_then = true;
-        break;
-      case KW_THEN:
-        want_then = false;
-        after_then = true;
-        break;
-      case KW_ELSE:
-        if (if_depth < 1) {
-          report("%cError: else without if on line %d", line);
-          want_to = false;
-        }
-        break;
-      case KW_END:
-        if (if_depth < 1) {
-          report("%cError: end without if on line %d", line);
-          want_to = false;
-        }
-        --if_depth;
-        break;
-      case KW_FOR:
-        ++loop_depth;
-        want_to = true;
-        break;
-      case KW_TO:
-        want_to = false;
-        break;
-      case KW_NEXT:
-        if (loop_depth < 1) {
-          report("%cError: next without for on line %d", line);
-          want_to = false;
-        }
-        --loop_depth;
-        break;
-      case KW_WHILE:
-        ++loop_depth;
-        break;
-      case KW_GOTO:
-      case KW_CALL: {
+  Program& p_;
+  int errors_;
+  int line_ = 0;
+  int if_depth_ = 0;
+  int loop_depth_ = 0;
+  bool want_then_ = false;
+  bool after_then_ = false;
+  bool want_to_ = false;
+};
+
+void BlockWalk::line_end() {
+  if (want_then_) {
+    report("if without then");
+    want_then_ = false;
+  }
+  if (want_to_) {
+    report("for without to");
+    want_to_ = false;
+  }
+  ++line_;
+  after_then_ = false;
+}
+
+void BlockWalk::jump(int k) {
+  close_one_line_if();
+  Token target = k + 1 < p_.token_count ? p_.tokens[k + 1] : kTokenLineEnd;
+  if (!is_variable_token(target) || p_.label_positions[target - kTokenVariable] == kNoIndex) {
+    report("label not found");
+  }
+}
+
+void BlockWalk::token(int k) {
+  Token t = p_.tokens[k];
+  switch (t) {
+    case kTokenLineEnd: line_end(); break;
+    case KW_IF:
+      ++if_depth_;
+      want_then_ = true;
+      break;
+    case KW_THEN:
+      want_then_ = false;
+      after_then_ = true;
+      break;
+    case KW_ELSE: closer_without_opener(if_depth_, "else without if"); break;
+    case KW_END:
+      closer_without_opener(if_depth_, "end without if");
+      --if_depth_;
+      break;
+    case KW_FOR:
+      ++loop_depth_;
+      want_to_ = true;
+      break;
+    case KW_TO: want_to_ = false; break;
+    case KW_NEXT:
+      closer_without_opener(loop_depth_, "next without for");
+      --loop_depth_;
+      break;
+    case KW_WHILE: ++loop_depth_; break;
+    case KW_GOTO:
+    case KW_CALL: jump(k); break;
+    case KW_ASSIGN:
+      if (want_then_) {
+        report("= instead of ==");
+      } else {
         close_one_line_if();
-        Token target = k + 1 < token_count ? tokens[k + 1] : 0;
-        if (!is_variable_token(target) || label_positions[target - kTokenVariable] < 0) {
-          report("%cError: label not found on line %d", line);
-        }
-        break;
       }
-      case KW_ASSIGN:
-        if (want_then) {
-          report("%cError: = instead of == on line %d", line);
-        } else {
-          close_one_line_if();
-        }
-        break;
-      case KW_BEEP:
-      case KW_RESET:
-      case KW_PRINT:
-      case KW_LOAD:
-      case KW_STOP:
-      case KW_WAIT:
-      case KW_RETURN:
-      case KW_CONTINUE:
-      case KW_BREAK:
-      case KW_INC:
-      case KW_DEC:
-      case KW_ADD_ASSIGN:
-      case KW_SUB_ASSIGN:
-      case KW_MUL_ASSIGN:
-      case KW_DIV_ASSIGN:
-        close_one_line_if();
-        break;
-      default:
-        break;
-    }
+      break;
+    default:
+      if (closes_one_line_if(t)) close_one_line_if();
+      break;
   }
+}
 
-  if (if_depth < 0) report("%cError: else without if on line %d", line);
-  if (if_depth > 0) report("%cError: if without end on line %d", line);
-  if (loop_depth < 0) report("%cError: next without for on line %d", line);
-  if (loop_depth > 0) report("%cError: for without next on line %d", line);
-  if (token_count > 0 && tokens[token_count - 1] != 0) {
-    report("%cError: missing end of line on line %d", line);
+void BlockWalk::finish() {
+  if (if_depth_ < 0) report("else without if");
+  if (if_depth_ > 0) report("if without end");
+  if (loop_depth_ < 0) report("next without for");
+  if (loop_depth_ > 0) report("for without next");
+  if (p_.token_count > 0 && p_.tokens[p_.token_count - 1] != kTokenLineEnd) {
+    report("missing end of line");
   }
-  if (errors > 0) {
-    host->play_error_beep();
-    log("%c%d errors found, fix before running", kColourError, errors);
+  if (errors_ > 0) {
+    p_.host->play_error_beep();
+    p_.log("%c%d errors found, fix before running", kColourError, errors_);
   }
+}
+
+}  // namespace
+
+void Program::check_blocks() {
+  BlockWalk walk(*this);
+  for (int k = 0; k < token_count; ++k) walk.token(k);
+  walk.finish();
 }

@@ -164,3 +164,32 @@ TEST(BadInput, OutputBufferWrapsInsteadOfOverrunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bounds the hostile programs above keep are the ones check_invariants guards; a table
+// count past its capacity is caught and named.
+TEST(BadInputDeathTest, InvariantCheckNamesTheBrokenBound) {
+  TestHost host;
+  auto p = make_program(&host);
+  load_text(*p, "for i = 1 to 2\r\nnext\r\n");
+  p->check_invariants();
+  const struct {
+    int Program::*count;
+    int broken;
+    const char* name;
+  } cases[] = {
+      {&Program::expr_count, kStackEntries + 1, "expr_count"},
+      {&Program::loop_count, kMaxLoops + 1, "loop_count"},
+      {&Program::call_count, -1, "call_count"},
+      {&Program::token_count, kMaxTokens + 1, "token_count"},
+  };
+  for (const auto& c : cases) {
+    int kept = (*p).*c.count;
+    (*p).*c.count = c.broken;
+    EXPECT_DEATH(p->check_invariants(), c.name);
+    (*p).*c.count = kept;
+  }
+}
+
+}  // namespace
