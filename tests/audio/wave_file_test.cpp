@@ -273,7 +273,9 @@ TEST_F(WaveFixture, MutatedFilesNeverReadPastTheFile) {
       if (sound.load_wave("sounds\\m.wav", &buffer)) {
         ++loaded;
         EXPECT_LE(buffer->size_bytes(), file.size() + SoundManager::kMaxWavePadding);
-        if (round == 0) EXPECT_EQ(buffer->size_bytes(), 64u) << "cut at " << cut;
+        if (round == 0) {
+          EXPECT_EQ(buffer->size_bytes(), 64u) << "cut at " << cut;
+        }
         sound.release_buffer(buffer);
       } else {
         ++failed;
