@@ -44,4 +44,6 @@ class Component {
   void load_line(const ComponentLine& line, const float o0[3], int line_number);
   void load_body_part(const ComponentLine& line, const float position[3], int line_number);
   void load_assembly(const ComponentLine& line, const float position[3], int line_number);
+  // An animated model carried by the robot, played by an actuator through an input of its own.
+  void load_animated_part(const ComponentLine& line, const float position[3], int line_number);
 };

@@ -10,6 +10,7 @@
 #include "render/d3d_app.h"
 #include "robot/component_file.h"
 #include "robot/robot.h"
+#include "scene/anim.h"
 #include "scene/hier.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
@@ -168,8 +169,7 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
     case KEY_PART:
     case KEY_DUMMY:
       if (std::strstr(l.word, "anim")) {
-        // Animated models are not part of this build; the line loads nothing.
-        log_line(at, "animated part %.60s not supported, skipped", l.word);
+        load_animated_part(l, from_first, at.line);
       } else if (l.key == KEY_PART && std::strstr(l.word, "assembly")) {
         load_assembly(l, in_robot, at.line);
       } else if (l.key == KEY_PART) {
@@ -257,6 +257,35 @@ void Component::load_body_part(const ComponentLine& l, const float at_position[3
   parts[part_count] = mesh;
   ++part_count;
   if (std::strstr(l.word, "wing")) robot->add_wing(body, l.scale[2] * l.scale[0], mesh);
+}
+
+void Component::load_animated_part(const ComponentLine& l, const float at_position[3],
+                                   int line_number) {
+  Reading at{name, line_number};
+  char path[kModelPathChars];
+  if (!model_path(l.word, path)) {
+    log_line(at, "model name too long, line skipped: %.60s", l.word);
+    return;
+  }
+  Anim* part = nullptr;
+  if (create_anim(robot, &part) != RESULT_OK || !part) return;
+  part->owner = robot;
+  Result loaded = part->load(path);
+  if (loaded != RESULT_OK) {
+    log_line(at, "animated model %s not loaded, line skipped", path);
+    destroy_object(part);
+    return;
+  }
+  place(*part, l, at_position);
+  // In the component editor the part only shows; it gets no input to play it.
+  bool editing = g_scene_proxie && g_scene_proxie->editor_mode != 0;
+  robot->add_actuator(ACTUATOR_ANIM, -1, editing ? -1 : robot->input_count, 1.0f, part);
+  if (editing) return;
+  const char* underscore = std::strchr(l.word, '_');
+  char input_name[kRowNameChars + 12];
+  std::snprintf(input_name, sizeof input_name, "%.39s%d", underscore ? underscore + 1 : l.word,
+                robot->input_count);
+  robot->add_input(input_name, -1, INPUT_SPEED1, -50.0f, 50.0f);
 }
 
 void Component::load_assembly(const ComponentLine& l, const float at_position[3], int line_number) {

@@ -4,6 +4,7 @@
 
 #include "physics/axis_map.h"
 #include "physics/physics_world.h"
+#include "scene/anim.h"
 #include "scene/smoke.h"
 
 #include <algorithm>
@@ -30,14 +31,31 @@ void Robot::physics_substep(float h) {
   apply_wing_forces(h);
 }
 
+// An animated part plays at the speed of its input: the input's value times the robot's rate in
+// ticks a second, backwards for negative values. The part keeps the time it was posed at, so
+// that it goes on from there in the next sub-step.
+static void play_animated_part(SceneObject& part, float speed, float h) {
+  if (part.type_code != OBJ_ANIM) return;
+  Anim& anim = static_cast<Anim&>(part);
+  float length = anim.anim_length;
+  if (!(length > 0.0f) || !std::isfinite(speed)) return;
+  float t = std::fmod(speed * h + anim.anim_time + length, length);
+  if (t < 0.0f) t += length;
+  anim.anim_time = t;
+  anim.set_time(t);
+}
+
 void Robot::apply_actuators(float h) {
-  (void)h;  // animated parts would play by it; none are built yet
   for (int row = 0; row < actuator_count; ++row) {
     SceneObject* part = actuators.part[row];
-    dBodyID body = body_of(actuators.body[row]);
-    if (!part || !body) continue;
     int input = actuators.input[row];
     float x = input >= 0 && input < input_count ? inputs.value[input] : 0.0f;
+    if (part && actuators.kind[row] == ACTUATOR_ANIM) {
+      play_animated_part(*part, x * anim_rate, h);
+      continue;
+    }
+    dBodyID body = body_of(actuators.body[row]);
+    if (!part || !body) continue;
     float r = actuators.scale[row];
     switch (actuators.kind[row]) {
       case ACTUATOR_PROP:
@@ -68,7 +86,7 @@ void Robot::apply_actuators(float h) {
         break;
       }
       case ACTUATOR_ANIM:
-        break;
+        break;  // played above: an animated part has no body
     }
   }
 }

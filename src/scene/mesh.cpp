@@ -10,7 +10,7 @@
 #include "scene/model_cache.h"
 #include "scene/model_file.h"
 #include "scene/object_factories.h"
-#include "scene/plane_matrices.h"
+#include "scene/planar_shadow.h"
 #include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
 #include "scene/scene_proxie.h"
@@ -80,6 +80,11 @@ static RenderDevice* current_device() { return g_d3d_app ? g_d3d_app->device : n
 void Mesh::render() {
   SceneObject::render();
   if (!visible || material_count == 0 || !mesh_data || !is_in_view(*this)) return;
+  draw_model();
+}
+
+void Mesh::draw_model() {
+  if (material_count == 0 || !mesh_data) return;
   switch (g_d3d_app ? g_d3d_app->shader_mode : SHADER_FIXED) {
     case SHADER_SHADOW_DEPTH: render_depth(); break;
     case SHADER_LIT_SHADOWED: render_lit(true); break;
@@ -101,12 +106,14 @@ void Mesh::render_fixed() {
   if (!device) return;
   int render_pass = scene_shared_state().render_pass;
   device->set_transform(TS_WORLD, &world.m[0][0]);
-  device->set_render_state(RS_SPECULARENABLE, 1);
-  device->set_render_state(RS_NORMALIZENORMALS, 1);
+  if (!plain_fixed_path) {
+    device->set_render_state(RS_SPECULARENABLE, 1);
+    device->set_render_state(RS_NORMALIZENORMALS, 1);
+  }
   bind_geometry(*device);
   for (uint32_t i = 0; i < material_count; ++i) {
     if (!pass_draws(render_pass, materials[i].diffuse.a)) continue;
-    if (textures[i] || materials[i].diffuse.a > 0.9f) {
+    if (plain_fixed_path || textures[i] || materials[i].diffuse.a > 0.9f) {
       device->set_material(materials[i]);
       device->set_texture(0, textures[i]);
       draw_subset(*device, i);
@@ -115,8 +122,10 @@ void Mesh::render_fixed() {
     }
   }
   device->set_texture(0, nullptr);
-  device->set_render_state(RS_NORMALIZENORMALS, 0);
-  device->set_render_state(RS_SPECULARENABLE, 0);
+  if (!plain_fixed_path) {
+    device->set_render_state(RS_NORMALIZENORMALS, 0);
+    device->set_render_state(RS_SPECULARENABLE, 0);
+  }
 }
 
 // A bare surface shows half the environment cube, looked up along the camera-space reflection
@@ -226,29 +235,16 @@ void Mesh::render_shadow() {
   if (!enabled || !g_d3d_app || !g_d3d_app->device) return;
   RenderDevice& device = *g_d3d_app->device;
   SceneProxie& shared = scene_shared_state();
-  const float* d = shared.light_direction;
-  Vector4 toward_sun = {-d[0], -d[1], -d[2], 0.0f};
-  Vector4 ground = {0.0f, 1.0f, 0.0f, shared.origin_offset[1]};
   Matrix kept = world;
-  world = world * matrix_shadow(toward_sun, ground);
-  device.set_render_state(RS_ZENABLE, 0);
-  device.set_render_state(RS_STENCILENABLE, 1);
-  device.set_render_state(RS_COLORWRITEENABLE, 0);
-  device.set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
-  device.set_render_state(RS_STENCILPASS, STENCILOP_INCR);
-  device.set_render_state(RS_STENCILREF, 1);
-  device.set_render_state(RS_STENCILMASK, 0xFFFFFFFFu);
-  device.set_render_state(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+  world = world * ground_shadow_matrix();
+  begin_stencil_shadow(device);
   shared.render_pass = 1;
   g_d3d_app->culling_off = 1;
   render();
   world = kept;
   g_d3d_app->culling_off = 0;
   shared.render_pass = 0;
-  device.set_render_state(RS_ZENABLE, 1);
-  device.set_render_state(RS_STENCILENABLE, 0);
-  device.set_render_state(RS_COLORWRITEENABLE, COLORWRITE_RED | COLORWRITE_GREEN |
-                                                   COLORWRITE_BLUE | COLORWRITE_ALPHA);
+  end_stencil_shadow(device);
 }
 
 void Mesh::draw_subset(RenderDevice& device, uint32_t subset) {

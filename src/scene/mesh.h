@@ -38,6 +38,9 @@ class Mesh : public SceneObject {
   // the path of the device's shader mode: fixed function, shadow-map depth, lit with or without
   // the shadow map.
   void render() override;
+  // The model alone at world, through the path of the device's shader mode, in the current
+  // render pass; no visibility test. Animated models draw their frames' meshes this way.
+  void draw_model();
   // The planar shadow: the opaque subsets squashed onto the ground along the sun's light into
   // the stencil buffer (colour and depth untouched), children included.
   void render_shadow() override;
@@ -64,6 +67,9 @@ class Mesh : public SceneObject {
   // has none (the subsets are then drawn from memory).
   DeviceVertexBuffer* vertex_buffer = nullptr;
   DeviceIndexBuffer* index_buffer = nullptr;
+  // The fixed-function path shows bare surfaces half mirrored and sets its own specular and
+  // normal states; the meshes of animated models draw plainly, under their model's states.
+  bool plain_fixed_path = false;
 
  protected:
   // Gives the textures back and frees the model and materials of this object (not the children).

@@ -1,0 +1,245 @@
+// Anim: key-framed models posed at given times, played by their own update, bounded and picked.
+
+#include "scene/anim.h"
+
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A 2 × 2 × 2 box about the frame's origin.
+const char* const kBoxMesh = R"(
+  Mesh box {
+    8;
+    -1;-1;-1;, 1;-1;-1;, 1;1;-1;, -1;1;-1;, -1;-1;1;, 1;-1;1;, 1;1;1;, -1;1;1;;
+    6;
+    4;0,3,2,1;, 4;4,5,6,7;, 4;0,1,5,4;, 4;2,3,7,6;, 4;0,4,7,3;, 4;1,2,6,5;;
+  }
+)";
+
+// A model whose frame "arm" stands at (1, 2, 3) in the file and holds the box; animation is the
+// body of an Animation that moves it (keys and all).
+std::string arm_model(const std::string& animation) {
+  return std::string("xof 0303txt 0032\nFrame arm {\n  FrameTransformMatrix {\n"
+                     "    1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;;\n  }\n") +
+         kBoxMesh + "}\nAnimationSet play {\n  Animation {\n    { arm }\n" + animation +
+         "  }\n}\n";
+}
+
+std::string key_block(int type, const std::string& keys) {
+  return "    AnimationKey {\n      " + std::to_string(type) + ";\n" + keys + "    }\n";
+}
+
+// Rotation keys as the file holds them: w first. The key at 30 turns by 90 degrees about y.
+const std::string kRotationKeys =
+    key_block(0, "      2;\n      0;4;1,0,0,0;;,\n      30;4;0.70710678,0,0.70710678,0;;;\n");
+const std::string kPositionKeys =
+    key_block(2, "      2;\n      0;3;0,0,0;;,\n      10;3;10,0,0;;;\n");
+const std::string kScaleKeys = key_block(1, "      2;\n      0;3;1,1,1;;,\n      10;3;3,3,3;;;\n");
+// Two matrices: key 0 moves to (5, 0, 0), key 10 to (0, 7, 0).
+const std::string kMatrixKeys = key_block(
+    4, "      2;\n      0;16;1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1;;,\n"
+       "      10;16;1,0,0,0,0,1,0,0,0,0,1,0,0,7,0,1;;;\n");
+
+void expect_matrix_near(const Matrix& actual, const Matrix& expected) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << "element " << r << c;
+}
+
+class AnimTest : public ModelFixture {
+ protected:
+  // Writes the model text as parts\<file> and loads it into anim.
+  Result load(Anim& anim, const std::string& text, const std::string& file = "anim_arm.x") {
+    data.write("parts/" + file, text);
+    return anim.load(("parts\\" + file).c_str());
+  }
+  SFrame& arm(Anim& anim) {
+    SFrame* frame = anim.element->root->find_frame("arm");
+    EXPECT_NE(frame, nullptr);
+    return *frame;
+  }
+};
+
+struct PoseCase {
+  const char* what;
+  std::string keys;
+  float t;
+  Matrix expected;
+};
+
+TEST_F(AnimTest, PosingInterpolatesEachKindOfKeyAndWrapsAtTheLastKey) {
+  const Matrix file_place = matrix_translation(1, 2, 3);
+  const PoseCase cases[] = {
+      // Conjugated: the file's turn by +90 degrees about y poses as −90, half way at 15.
+      {"rotation half way", kRotationKeys, 15, matrix_rotation_y(-kPi / 4) * file_place},
+      {"rotation at its last key wraps to the first", kRotationKeys, 30, file_place},
+      {"position", kPositionKeys, 2.5f, matrix_translation(2.5f, 0, 0)},
+      {"position past the last key", kPositionKeys, 12.5f, matrix_translation(2.5f, 0, 0)},
+      {"scale keeps the file's place", kScaleKeys, 5, matrix_scaling(2, 2, 2) * file_place},
+      {"scale, then turn, then move", kScaleKeys + kRotationKeys + kPositionKeys, 5,
+       matrix_scaling(2, 2, 2) * matrix_rotation_y(-kPi / 12) * matrix_translation(5, 0, 0)},
+      {"matrix key past half way", kMatrixKeys, 6, matrix_translation(0, 7, 0)},
+      {"matrix key at half way", kMatrixKeys, 5, matrix_translation(5, 0, 0)},
+      {"matrix key at the end wraps", kMatrixKeys, 10, matrix_translation(5, 0, 0)},
+      {"matrix keys rule the others", kMatrixKeys + kPositionKeys, 6, matrix_translation(0, 7, 0)},
+  };
+  for (const PoseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Anim anim;
+    ASSERT_EQ(load(anim, arm_model(c.keys)), RESULT_OK) << log_text();
+    anim.set_time(c.t);
+    expect_matrix_near(arm(anim).local, c.expected);
+    // The frame's place in the world follows at once.
+    expect_matrix_near(arm(anim).combined, c.expected * anim.world);
+  }
+}
+
+TEST_F(AnimTest, PosingCloserThanTheLeastStepChangesNothing) {
+  Anim anim;
+  ASSERT_EQ(load(anim, arm_model(kPositionKeys)), RESULT_OK);
+  anim.set_time(5);
+  anim.set_time(5.005f);
+  EXPECT_FLOAT_EQ(anim.posed_time, 5.0f);
+  expect_matrix_near(arm(anim).local, matrix_translation(5, 0, 0));
+  // Small steps that add up still pose once they pass the least step.
+  anim.set_time(5.009f);
+  anim.set_time(5.02f);
+  expect_matrix_near(arm(anim).local, matrix_translation(5.02f, 0, 0));
+}
+
+TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
+  Anim anim;
+  ASSERT_EQ(load(anim, arm_model(key_block(2, "      2;\n      0;3;0,0,0;;,\n      60;3;60,0,0;;;\n"))),
+            RESULT_OK);
+  EXPECT_FLOAT_EQ(anim.anim_length, 60.0f);
+  EXPECT_FLOAT_EQ(anim.anim_rate, 30.0f);
+  proxie->frame_dt = 0.1f;
+  anim.update();
+  EXPECT_FLOAT_EQ(anim.anim_time, 0.0f) << "not animating";
+  anim.animating = true;
+  anim.anim_time = 55;
+  anim.update();
+  EXPECT_NEAR(anim.anim_time, 58.0f, 1e-4f);
+  expect_matrix_near(arm(anim).local, matrix_translation(58, 0, 0));
+  anim.update();
+  EXPECT_NEAR(anim.anim_time, 1.0f, 1e-4f);  // 61 wraps
+  anim.visible = false;
+  anim.update();
+  EXPECT_NEAR(anim.anim_time, 1.0f, 1e-4f);
+  expect_matrix_near(arm(anim).local, matrix_translation(1, 0, 0));
+}
+
+TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
+  Anim anim;
+  EXPECT_STREQ(anim.name, "anim");
+  EXPECT_EQ(anim.type_code, OBJ_ANIM);
+  data.write("parts/anim_arm.x", arm_model(kPositionKeys));
+  ASSERT_EQ(anim.load("Parts\\Anim_Arm.x"), RESULT_OK);
+  EXPECT_STREQ(anim.name, "Parts\\Anim_Arm.x");
+  EXPECT_STREQ(anim.model_folder, "Parts");
+  EXPECT_EQ(anim.element->file_name, "Parts\\Anim_Arm.x");
+  // The box about the frame's place (1, 2, 3), around the object's position.
+  EXPECT_TRUE(anim.bounds_min == (Vector3{0, 1, 2}));
+  EXPECT_TRUE(anim.bounds_max == (Vector3{2, 3, 4}));
+  EXPECT_TRUE(anim.own_max == anim.bounds_max);
+  EXPECT_NEAR(anim.radius, std::sqrt(29.0f), 1e-5f);
+
+  data.write("loose.x", arm_model(kPositionKeys));
+  Anim bare;
+  ASSERT_EQ(bare.load("loose.x"), RESULT_OK);
+  EXPECT_STREQ(bare.model_folder, "");
+}
+
+TEST_F(AnimTest, BrokenFilesFailWithTheirCodeAndKeepTheModelLoadedBefore) {
+  Anim anim;
+  EXPECT_EQ(anim.load(nullptr), E_INVALIDARG_RESULT);
+  EXPECT_EQ(anim.load("x"), E_FAIL_RESULT);
+  EXPECT_EQ(anim.load("parts\\missing.x"), E_FAIL_RESULT);
+  ASSERT_EQ(load(anim, arm_model(kPositionKeys)), RESULT_OK);
+  const DrawElement* first = anim.element.get();
+  struct Bad {
+    const char* what;
+    std::string text;
+    Result code;
+  };
+  std::string unknown_frame = arm_model(kPositionKeys);
+  unknown_frame.replace(unknown_frame.find("{ arm }"), 7, "{ leg }");
+  const Bad bad[] = {
+      {"a reference to no frame", unknown_frame, E_INVALIDARG_RESULT},
+      {"two blocks of one type", arm_model(kPositionKeys + kPositionKeys), E_INVALIDARG_RESULT},
+      {"key type 3", arm_model(key_block(3, "      1;\n      0;3;0,0,0;;;\n")), E_INVALIDARG_RESULT},
+      {"more keys than held", arm_model(key_block(2, "      9;\n      0;3;0,0,0;;;\n")),
+       E_INVALIDARG_RESULT},
+      {"a key with the wrong value count", arm_model(key_block(2, "      1;\n      0;2;0,0;;;\n")),
+       E_INVALIDARG_RESULT},
+      {"not a model", "garbage", D3DXERR_INVALIDDATA_RESULT},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    EXPECT_EQ(load(anim, b.text, "broken.x"), b.code);
+    EXPECT_EQ(anim.element.get(), first);
+  }
+  EXPECT_NE(log_text().find("Could not load animated model parts\\broken.x"), std::string::npos);
+}
+
+// Rays from every side meet the crossed rectangles of a box at (0, 0, 10).
+TEST_F(AnimTest, PickingMeetsTheCrossedRectanglesFromEitherSide) {
+  std::string centred = arm_model(kPositionKeys);
+  centred.replace(centred.find("1,2,3,1;;"), 9, "0,0,0,1;;");
+  SceneObject root;
+  Anim* anim = nullptr;
+  ASSERT_EQ(create_anim(&root, &anim), RESULT_OK);
+  ASSERT_EQ(load(*anim, centred), RESULT_OK);
+  anim->set_position(0, 0, 10);
+  root.compute_radius();
+  struct Ray {
+    Vector3 origin, direction;
+    float distance;  // 0: no hit
+  };
+  const Ray rays[] = {
+      {{0, 0, 0}, {0, 0, 1}, 10},     {{0, 0, 20}, {0, 0, -1}, 10},
+      {{-10, 0, 10}, {1, 0, 0}, 10},  {{10, 0.5f, 10.5f}, {-1, 0, 0}, 10},
+      {{0, 5, 0}, {0, 0, 1}, 0},      {{0, 0, 20}, {0, 0, 1}, 0},
+  };
+  for (const Ray& ray : rays) {
+    proxie->pick_distance = 1e6f;
+    SceneObject* result = nullptr;
+    float distance = 0;
+    root.ray_pick(ray.direction, ray.origin, result, distance);
+    if (ray.distance == 0) {
+      EXPECT_EQ(result, nullptr);
+      continue;
+    }
+    EXPECT_EQ(result, anim);
+    EXPECT_NEAR(proxie->pick_distance, ray.distance, 1e-4f);
+    // The normal of the rectangle met faces the ray.
+    Vector3 n = {proxie->hit_normal[0], proxie->hit_normal[1], proxie->hit_normal[2]};
+    EXPECT_LT(vec3_dot(n, ray.direction), 0.0f);
+  }
+}
+
+TEST_F(AnimTest, ModelWithoutMeshesHasAnEmptyBoxThatNoRayMeets) {
+  SceneObject root;
+  Anim* anim = nullptr;
+  ASSERT_EQ(create_anim(&root, &anim), RESULT_OK);
+  ASSERT_EQ(load(*anim, "xof 0303txt 0032\nFrame empty {\n}\n"), RESULT_OK);
+  anim->set_position(3, 0, 0);
+  EXPECT_TRUE(anim->bounds_min == (Vector3{0, 0, 0}));
+  EXPECT_TRUE(anim->bounds_max == (Vector3{0, 0, 0}));
+  EXPECT_FLOAT_EQ(anim->radius, 0.0f);
+  root.compute_radius();
+  proxie->pick_distance = 1e6f;
+  SceneObject* result = nullptr;
+  float distance = 0;
+  root.ray_pick({0, 0, 1}, {0, 0, -50}, result, distance);  // 3 beside the model
+  EXPECT_EQ(result, nullptr);
+}
+
+}  // namespace
