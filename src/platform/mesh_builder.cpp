@@ -33,14 +33,14 @@ class ValueCursor {
     return true;
   }
   bool real(float& v) {
-    double d;
+    double d = 0.0;
     if (!number(d)) return false;
     v = static_cast<float>(d);
     return true;
   }
   // A count of items of at least per_item values each.
   bool count(uint32_t& n, size_t per_item) {
-    double d;
+    double d = 0.0;
     if (!number(d)) return false;
     if (d < 0 || d != std::floor(d) || d > 4294967295.0) return fail("count is not a whole number");
     n = static_cast<uint32_t>(d);
@@ -81,14 +81,14 @@ struct VertexKeyHash {
 // The bits of a float, with -0 taken as 0 so that equal values give equal keys.
 uint32_t float_bits(float f) {
   f += 0.0f;
-  uint32_t bits;
+  uint32_t bits = 0;
   std::memcpy(&bits, &f, 4);
   return bits;
 }
 
 struct Triangle {
   uint32_t corner[3];  // indices into Accumulator::vertices
-  uint32_t material;
+  uint32_t material = 0;
 };
 
 struct Accumulator {
@@ -187,7 +187,7 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
                         std::string& error) {
   std::vector<MeshMaterial>& materials = acc.materials;
   ValueCursor c(list, error);
-  uint32_t material_count, index_count;
+  uint32_t material_count = 0, index_count = 0;
   if (!c.count(material_count, 0) || !c.count(index_count, 1)) return false;
   size_t first = materials.size();
   for (const XObject& child : list.children) {
@@ -208,7 +208,7 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
   // Polygons past the end of the index list keep the last index given.
   uint32_t last = 0;
   for (uint32_t f = 0; f < index_count; ++f) {
-    uint32_t index;
+    uint32_t index = 0;
     if (!c.index(index, material_count)) return false;
     if (f < polygons) face_material[f] = index;
     last = index;
@@ -220,28 +220,28 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
 bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform,
                  Accumulator& acc, std::string& error) {
   ValueCursor c(mesh, error);
-  uint32_t position_count;
+  uint32_t position_count = 0;
   if (!c.count(position_count, 3)) return false;
   std::vector<float> positions(static_cast<size_t>(position_count) * 3);
   for (uint32_t i = 0; i < position_count; ++i) {
-    float p[3];
+    float p[3] = {};
     for (float& v : p) {
       if (!c.real(v)) return false;
     }
     transform_point(p, transform, &positions[static_cast<size_t>(i) * 3]);
   }
-  uint32_t polygon_count;
+  uint32_t polygon_count = 0;
   if (!c.count(polygon_count, 4)) return false;
   if (polygon_count == 0) return c.fail("has no faces");
   std::vector<uint32_t> polygon_start(polygon_count + 1);
   std::vector<uint32_t> corners;
   for (uint32_t f = 0; f < polygon_count; ++f) {
-    uint32_t k;
+    uint32_t k = 0;
     if (!c.count(k, 1)) return false;
     if (k < 3) return c.fail("has a face with fewer than three corners");
     polygon_start[f] = static_cast<uint32_t>(corners.size());
     for (uint32_t j = 0; j < k; ++j) {
-      uint32_t index;
+      uint32_t index = 0;
       if (!c.index(index, position_count)) return false;
       corners.push_back(index);
     }
@@ -253,26 +253,26 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
   const XObject* normals = find_x_child(mesh, "MeshNormals");
   if (normals) {
     ValueCursor n(*normals, error);
-    uint32_t normal_count;
+    uint32_t normal_count = 0;
     if (!n.count(normal_count, 3)) return false;
     std::vector<float> values(static_cast<size_t>(normal_count) * 3);
     for (float& v : values) {
       if (!n.real(v)) return false;
     }
-    uint32_t normal_faces;
+    uint32_t normal_faces = 0;
     if (!n.count(normal_faces, 4)) return false;
     if (normal_faces != polygon_count) return n.fail("face count differs from the mesh's");
     float nm[3][3];
     normal_matrix(transform, nm);
     corner_normals.resize(corners.size() * 3);
     for (uint32_t f = 0; f < polygon_count; ++f) {
-      uint32_t k;
+      uint32_t k = 0;
       if (!n.count(k, 1)) return false;
       if (k != polygon_start[f + 1] - polygon_start[f]) {
         return n.fail("a face has a different number of corners than in the mesh");
       }
       for (uint32_t j = 0; j < k; ++j) {
-        uint32_t index;
+        uint32_t index = 0;
         if (!n.index(index, normal_count)) return false;
         transform_normal(&values[static_cast<size_t>(index) * 3], nm,
                          &corner_normals[(polygon_start[f] + j) * size_t{3}]);
@@ -285,7 +285,7 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
   std::vector<float> uvs;
   if (const XObject* coords = find_x_child(mesh, "MeshTextureCoords")) {
     ValueCursor t(*coords, error);
-    uint32_t uv_count;
+    uint32_t uv_count = 0;
     if (!t.count(uv_count, 2)) return false;
     if (uv_count != position_count) return t.fail("count differs from the mesh's vertex count");
     uvs.resize(static_cast<size_t>(uv_count) * 2);

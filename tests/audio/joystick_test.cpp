@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,7 +28,9 @@ struct FakeDevices : JoystickDevices {
   }
   uint16_t source_mask(int i) const override { return masks[i]; }
   bool name(int i, char* out, int size) const override {
-    std::snprintf(out, static_cast<size_t>(size), "Fake stick %d", i);
+    // Cut to size as a real device name would be; the tests ask for short buffers on purpose.
+    std::string text = "Fake stick " + std::to_string(i);
+    std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
     return true;
   }
   void acquire(bool on) override { acquired = on; }

@@ -262,7 +262,9 @@ TEST(DataPictures, EveryPictureDecodes) {
     Image image;
     ASSERT_TRUE(load_image_file(path, image)) << data_name(path);
     EXPECT_GT(image.width, 0) << data_name(path);
-    if (path.filename() == "refmap.dds") EXPECT_EQ(image.faces, 6);
+    if (path.filename() == "refmap.dds") {
+      EXPECT_EQ(image.faces, 6);
+    }
   }
   // The sprites fade out: opaque in the middle, transparent in the corner.
   for (const char* sprite : {"smoke.dds", "sun.dds", "led.dds"}) {

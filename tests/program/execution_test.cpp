@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ struct ExpressionCase {
   const char* expression;  // assigned to y
   float value;
 };
+void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.expression; }
 
 class ExpressionTest : public ::testing::TestWithParam<ExpressionCase> {};
 
@@ -60,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"true + true", 2}, ExpressionCase{"false", 0},
         ExpressionCase{"joystick", 0}, ExpressionCase{"axis 0", 0},
         ExpressionCase{"int (1 / 0)", 2147483647.0f}, ExpressionCase{"int(0 / 0)", 0},
-        ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}));
+        ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}),
+    NamedByCase());
 
 TEST(Execution, AssignmentOperators) {
   TestHost host;
@@ -123,6 +128,7 @@ struct FlowCase {
   float value;
   int steps;  // steps that return true before the program ends
 };
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.source; }
 
 class FlowTest : public ::testing::TestWithParam<FlowCase> {};
 
@@ -188,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"x = 3\r\nif x then y = min(x, 2) else y = 0\r\n", "y", 2, 2},
         FlowCase{"x = 3\r\nif lerp(0.5, x, 1) < 1 then y = 1 else y = max(x, 7)\r\n", "y", 7, 2},
         FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n",
-                 "y", 1, 5}));
+                 "y", 1, 5}),
+    NamedByCase());
 
 TEST(Execution, FreshProgramEndsAtOnce) {
   TestHost host;
@@ -267,6 +274,7 @@ struct WaitCase {
   float rate;
   uint32_t real_ms;  // how long "wait 1" lasts
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << "rate " << c.rate; }
 
 class WaitTest : public ::testing::TestWithParam<WaitCase> {};
 
@@ -292,7 +300,8 @@ TEST_P(WaitTest, WaitLastsSecondsOverRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, WaitTest,
                          ::testing::Values(WaitCase{1.0f, 1000}, WaitCase{4.0f, 250},
-                                           WaitCase{12.0f, 83}, WaitCase{0.5f, 1000}));
+                                           WaitCase{12.0f, 83}, WaitCase{0.5f, 1000}),
+    NamedByCase());
 
 TEST(Execution, WaitOfZeroEndsAtNextTick) {
   TestHost host;
@@ -441,7 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "y = var(a) + (b) * !(c) - ~(a)", "y = sqrt(c) % int(b)",
                       "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
                       "y = asin(c) + acos(c) + atan(a) + tan(c)", "y = var(2000) + var(c)",
-                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"));
+                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"),
+    NamedByCase());
 
 }  // namespace
 
@@ -470,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EndlessLineTest,
     ::testing::Values("n = 0\r\nwhile n < 3\r\nif 1 then continue else n = n + 1\r\nnext\r\n",
                       "n = 0\r\nwhile n < 3\r\nif 1 then next else n = n + 1\r\nnext\r\n",
-                      "n = 0\r\nwhile 1\r\nif 1 then continue else n = n + 1\r\nnext\r\n"));
+                      "n = 0\r\nwhile 1\r\nif 1 then continue else n = n + 1\r\nnext\r\n"),
+    NamedByCase());
 
 // x = a + a + ... with as many terms as given, or an if with that sum as its condition.
 std::string long_sum(int terms) {
@@ -484,6 +495,7 @@ struct LongLineCase {
   float x;
   bool error;  // "expression too long"
 };
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.line.substr(0, 8) << " of " << c.line.size() << " characters"; }
 
 class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
 
@@ -509,6 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LongLineCase{"x = " + long_sum(511), 511, false},
                       LongLineCase{"x = " + long_sum(600), 0, true},
                       LongLineCase{"if " + long_sum(511) + " then x = 1", 1, false},
-                      LongLineCase{"if " + long_sum(600) + " then x = 1", 0, true}));
+                      LongLineCase{"if " + long_sum(600) + " then x = 1", 0, true}),
+    NamedByCase());
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
+#include <ostream>
 #include <string>
 
 #include "program_test_host.h"
@@ -14,6 +17,7 @@ struct ListingCase {
   const char* plain;
   const char* coloured;
 };
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.source; }
 
 class ListingTest : public ::testing::TestWithParam<ListingCase> {};
 
@@ -47,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "    \x14" "b \x17= \x18" "1.000"},
         ListingCase{"if a then\r\nb = 1\r\nend\r\n", 2, " end", " \x17" "end"},
         ListingCase{"x = 1\r\n", 1, "", ""},
-        ListingCase{"x = 1\r\n", -1, "", ""}));
+        ListingCase{"x = 1\r\n", -1, "", ""}),
+    NamedByCase());
 
 TEST(Listing, FirstPieceThatDoesNotFitEndsTheLine) {
   TestHost host;
@@ -89,6 +94,7 @@ struct DescribeCase {
   const char* text;
   int result;
 };
+void PrintTo(const DescribeCase& c, std::ostream* os) { *os << "line " << c.line << " token " << c.token; }
 
 class DescribeTest : public ::testing::TestWithParam<DescribeCase> {};
 
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DescribeCase{2, 1, "[s] is a string\n", -1},
                       DescribeCase{3, 2, "[2.500] is a number\n", -1},
                       DescribeCase{4, 0, "unchanged", -2},
-                      DescribeCase{-1, 0, "unchanged", -2}));
+                      DescribeCase{-1, 0, "unchanged", -2}),
+    NamedByCase());
 
 TEST(Variables, FindGetSetAndNames) {
   TestHost host;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@ struct CheckCase {
   const char* source;
   std::vector<std::string> messages;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.source; }
 
 std::string error(const char* text) { return std::string("\x15") + text; }
 
@@ -69,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    error("1 errors found, fix before running")}},
         CheckCase{"x = 1 +- 2\r\n",
                   {error("Error: syntax error +- on line 0"),
-                   error("1 errors found, fix before running")}}));
+                   error("1 errors found, fix before running")}}),
+    NamedByCase());
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "program_test_host.h"
@@ -38,6 +41,7 @@ struct TokenCase {
   const char* source;
   const char* tokens;
 };
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.source; }
 
 class TokenizerTest : public ::testing::TestWithParam<TokenCase> {};
 
@@ -80,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"a\rb\r", "a ; b ;"},
         TokenCase{"a\r\n\r\nb\r\n", "a ; ; b ;"},
         TokenCase{"a\n\nb", "a ; ; b"},
-        TokenCase{"a\tb\x01" "c\xff" "d\r\n", "a b c d ;"}));
+        TokenCase{"a\tb\x01" "c\xff" "d\r\n", "a b c d ;"}),
+    NamedByCase());
 
 TEST(Tokenizer, LineStartsOfFirstLine) {
   TestHost host;
@@ -128,6 +133,7 @@ struct DepthCase {
   const char* source;
   std::vector<int> depths;
 };
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.source; }
 
 class DepthTest : public ::testing::TestWithParam<DepthCase> {};
 
@@ -150,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"if a then\r\nb = 1\r\nelse\r\nb = 2\r\nend\r\n", {0, 1, 0, 1, 0}},
         DepthCase{"for i = 1 to 3\r\nwhile a\r\nb = 1\r\nnext\r\nnext\r\nc = 1\r\n",
                   {0, 1, 2, 1, 0, 0}},
-        DepthCase{"if a then b = 1 else b = 2\r\nc = 1\r\n", {0, 0}}));
+        DepthCase{"if a then b = 1 else b = 2\r\nc = 1\r\n", {0, 0}}),
+    NamedByCase());
 
 TEST(Tokenizer, OverlongAndOversizedTextStaysBounded) {
   TestHost host;

@@ -151,7 +151,9 @@ TEST_F(Laser, RobotExplodesOnceWhenItsDamagePassesTheLimit) {
     EXPECT_EQ(explosions, 1) << c.start_damage;
     EXPECT_EQ(first, c.hits_to_explode) << c.start_damage;
     EXPECT_FALSE(target->enabled);
-    if (c.start_damage > 4.0f) EXPECT_FLOAT_EQ(target->damage, 5.0f);
+    if (c.start_damage > 4.0f) {
+      EXPECT_FLOAT_EQ(target->damage, 5.0f);
+    }
     for (int k = 0; k < target->components[0]->part_count; ++k)
       EXPECT_FALSE(target->components[0]->parts[k]->enabled);
     destroy_object(target);

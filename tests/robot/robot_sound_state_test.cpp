@@ -63,8 +63,12 @@ TEST_F(SoundState, ValuesLoopPlayOnceOrStop) {
     robot->sounds.value[row] = s.value;
     robot->update_sounds();
     EXPECT_EQ(buffer->playing(), s.playing);
-    if (s.playing) EXPECT_EQ(buffer->looping(), s.looping);
-    if (s.looping) EXPECT_EQ(buffer->frequency(), s.frequency);
+    if (s.playing) {
+      EXPECT_EQ(buffer->looping(), s.looping);
+    }
+    if (s.looping) {
+      EXPECT_EQ(buffer->frequency(), s.frequency);
+    }
     if (std::isnan(s.value_after)) EXPECT_TRUE(std::isnan(robot->sounds.value[row]));
     else EXPECT_EQ(robot->sounds.value[row], s.value_after);
   }
@@ -144,7 +148,9 @@ TEST_F(SoundState, PathTrailSamplesTenTimesASecondAndKeepsAtMost825Points) {
     robot->set_position(static_cast<float>(i), 2.0f, 3.0f);
     robot->record_path();
     most = std::max(most, robot->path_count);
-    if (i == 824) EXPECT_EQ(robot->path_count, 825);
+    if (i == 824) {
+      EXPECT_EQ(robot->path_count, 825);
+    }
     if (i == 825) {
       // The oldest 200 went: the first point is the 201st recorded.
       EXPECT_EQ(robot->path_count, 626);

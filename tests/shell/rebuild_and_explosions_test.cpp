@@ -107,9 +107,11 @@ TEST_F(WorldFixture, AnExplodingRobotStopsAsAWhole) {
   g_physics->rebuild(false);
   g_scene_proxie->announce_explosion(cart);
   EXPECT_FALSE(cart->enabled);
-  for (int i = 0; i < g_physics->object_count; ++i)
-    if (g_physics->owners[i] && g_physics->owners[i]->owner == cart && g_physics->bodies[i])
+  for (int i = 0; i < g_physics->object_count; ++i) {
+    if (g_physics->owners[i] && g_physics->owners[i]->owner == cart && g_physics->bodies[i]) {
       EXPECT_FALSE(dBodyIsEnabled(g_physics->bodies[i]));
+    }
+  }
   EXPECT_STREQ(g_scene_proxie->status_text, "cart exploded");
 }
 
