@@ -151,6 +151,8 @@ function(qv_fuzzers)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # Targets that run on the bundled models, robots and programs copy them from here.
+    target_compile_definitions(${name} PRIVATE QV_DATA="${CMAKE_SOURCE_DIR}/data")
     qv_link_included(${name} ${src})
   endforeach()
 endfunction()

@@ -2,20 +2,17 @@
 // sensors, drives every input, previews it, and takes it down again.
 
 #include "physics/physics_world.h"
-#include "platform/paths.h"
 #include "render/d3d_app.h"
 #include "robot/component_preview.h"
 #include "robot/robot.h"
 #include "scene/object_factories.h"
 #include "scene/scene_proxie.h"
 
+#include "fuzz_support.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,30 +25,12 @@ const char kCube[] =
     "  Material Grey {\n   0.5;0.5;0.5;1.0;;\n   8.0;\n   1.0;1.0;1.0;;\n   0.0;0.0;0.0;;\n  }\n }\n}\n";
 
 struct World {
-  std::filesystem::path folder;
-  D3DApp app;
-  SceneProxie proxie;
-  PhysicsWorld* physics = nullptr;
-  SceneObject root;
-  SceneObject* objects = nullptr;
+  FuzzDataFolder folder{"component"};
+  FuzzRobotWorld robots;
 
   World() {
-    folder = std::filesystem::temp_directory_path() / ("qv-fuzz-component-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "parts");
-    std::filesystem::create_directories(folder / "components");
-    std::filesystem::create_directories(folder / "robots");
     for (const char* model : {"box", "wheel", "prop", "rocket", "wing"})
-      std::ofstream(folder / "parts" / (std::string(model) + ".x")) << kCube;
-    set_data_root(folder);
-    app.log_written = true;
-    g_d3d_app = &app;
-    g_scene_proxie = &proxie;
-    physics = new PhysicsWorld();
-    g_physics = physics;
-    physics->create();
-    create_group_object(&root, &objects, "objects");
-    objects->radius = 1e6f;
-    proxie.objects = objects;
+      folder.write(std::string("parts/") + model + ".x", kCube);
   }
 };
 
@@ -59,13 +38,10 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = new World();
-  {
-    std::ofstream file(world->folder / "components" / "fuzz.cfg", std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  std::ofstream(world->folder / "robots" / "fuzz.cfg", std::ios::trunc) << "[comp] fuzz 0 0 0\n[comp] fuzz 1 0 2\n";
+  world->folder.write("components/fuzz.cfg", fuzz_bytes(data, size));
+  world->folder.write("robots/fuzz.cfg", "[comp] fuzz 0 0 0\n[comp] fuzz 1 0 2\n");
   Robot* robot = nullptr;
-  if (create_robot(world->objects, &robot) == RESULT_OK) {
+  if (create_robot(world->robots.objects, &robot) == RESULT_OK) {
     robot->load(size % 2 ? "fuzz" : "fuzz.cfg");
     robot->update_sensors();
     for (int i = 0; i < robot->input_count; ++i) {
@@ -73,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       robot->set_input_normalised(i, -0.5f);
       robot->get_input_normalised(i);
     }
-    world->physics->step(0.02f);
+    world->robots.physics->step(0.02f);
     destroy_object(robot);
   }
-  world->physics->clear();
+  world->robots.physics->clear();
   SceneObject preview;
   char text[512];
   describe_robot_file(&preview, "fuzz", text, sizeof text);

@@ -3,13 +3,16 @@
 
 #include "physics/physics_world.h"
 
+#include "fuzz_support.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Never destroyed: the destructor would write ode.ini into the working folder.
+  // Never destroyed: the destructor would write ode.ini; the folder keeps any old one away.
+  static FuzzDataFolder folder("ode-ini");
   static PhysicsWorld* world = new PhysicsWorld;
   static PhysicsWorld* again = new PhysicsWorld;
   const std::string text(reinterpret_cast<const char*>(data), size);
