@@ -289,6 +289,9 @@ class GlRenderDevice : public RenderDevice {
   bool read_texture(DeviceTexture* texture, uint32_t* argb, int width, int height) override;
 
   void track(GlObject* o) { objects_.insert(o); }
+  // A texture was bound behind the units' backs, or deleted: every unit is set again at the
+  // next draw.
+  void forget_units();
   void count_draw(long long bytes) {
     ++counters.draws;
     counters.bytes += bytes;
@@ -327,7 +330,18 @@ class GlRenderDevice : public RenderDevice {
   void apply_transforms(bool rhw);
   void apply_lights_and_planes();
   void apply_lighting(bool rhw);
+  // The state of a texture unit that its draws depend on; zero beyond what is used.
+  struct UnitState {
+    const GlTexture* texture = nullptr;
+    GLuint id = 0;
+    uint32_t stage[8] = {};
+    uint32_t factor = 0;
+    float matrix[16] = {};
+  };
+  static_assert(sizeof(UnitState) == 112, "compared byte for byte: no padding");
+  UnitState unit_state(int u, bool& enabled) const;
   void apply_stages();
+  void apply_unit(int u, const UnitState& state);
   void apply_combine(int unit, bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2);
   void bind_arrays(const uint8_t* base, int stride);
   void apply_shader();
@@ -343,6 +357,8 @@ class GlRenderDevice : public RenderDevice {
   int gl_units_ = 4;
   int gl_lights_ = 8;
   bool in_scene_ = false;
+  UnitState applied_units_[kMaxTextureStages];
+  bool unit_known_[kMaxTextureStages] = {};
   unsigned applied_light_serial_ = 0;
   unsigned applied_constants_serial_ = 0;
   ShaderPair* applied_shader_ = nullptr;
@@ -372,12 +388,14 @@ GlTexture::GlTexture(GlRenderDevice* device, int w, int h, int levels, PixelForm
   }
   if (cube) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   glBindTexture(target, 0);
+  device->forget_units();
   device->track(this);
 }
 
 GlTexture::~GlTexture() {
   if (device_) {
     device_->forget(this);
+    device_->forget_units();
     if (device_->usable()) glDeleteTextures(1, &id);
   }
 }
@@ -391,6 +409,7 @@ void GlTexture::upload(int level, int face, const uint8_t* texels) {
   GLenum t = is_cube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
   glTexSubImage2D(t, level, 0, 0, level_width(level), level_height(level), f.format, f.type, texels);
   glBindTexture(target, 0);
+  device_->forget_units();
 }
 
 template <class Base, GLenum kTarget>
@@ -1001,74 +1020,103 @@ void GlRenderDevice::apply_combine(int unit, bool alpha, uint32_t op, uint32_t a
   glTexEnvf(GL_TEXTURE_ENV, scale, factor);
 }
 
+// What one texture unit was last set to: a unit whose state is unchanged is left alone, since a
+// frame has hundreds of draws and most units stay unused.
+GlRenderDevice::UnitState GlRenderDevice::unit_state(int u, bool& enabled) const {
+  UnitState state;
+  const uint32_t* st = stage_states_[u];
+  if (st[TSS_COLOROP] == TOP_DISABLE) enabled = false;
+  auto* texture = dynamic_cast<GlTexture*>(textures_[u]);
+  // A shader reads every stage's texture, whatever the fixed-function stages say.
+  if (!(enabled || shader_) || !texture || !texture->id) return state;
+  state.texture = texture;
+  state.id = texture->id;
+  static const TextureStageState kKept[8] = {TSS_COLOROP,   TSS_COLORARG1, TSS_COLORARG2, TSS_ALPHAOP,
+                                             TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_TEXCOORDINDEX,
+                                             TSS_TEXTURETRANSFORMFLAGS};
+  for (int i = 0; i < 8; ++i) state.stage[i] = st[kKept[i]];
+  state.factor = render_states_[RS_TEXTUREFACTOR];
+  if (u == 0) std::memcpy(state.matrix, transforms_[3], sizeof state.matrix);
+  return state;
+}
+
 void GlRenderDevice::apply_stages() {
   bool enabled = true;
-  float factor[4];
-  colour4(render_states_[RS_TEXTUREFACTOR], factor);
   for (int u = 0; u < gl_units_; ++u) {
+    UnitState state = unit_state(u, enabled);
+    if (unit_known_[u] && std::memcmp(&state, &applied_units_[u], sizeof state) == 0) continue;
     glActiveTexture(GL_TEXTURE0 + u);
-    const uint32_t* st = stage_states_[u];
-    if (st[TSS_COLOROP] == TOP_DISABLE) enabled = false;
-    auto* texture = dynamic_cast<GlTexture*>(textures_[u]);
-    // A shader reads every stage's texture, whatever the fixed-function stages say.
-    bool use = (enabled || shader_) && texture && texture->id;
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
-    if (!use) {
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_CUBE_MAP);
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-      // A stage without a texture passes the colour on, as if its texture were white.
-      continue;
-    }
-    bool cube = texture->is_cube();
-    glDisable(cube ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP);
-    glEnable(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
-    glBindTexture(texture->target, texture->id);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    apply_combine(u, false, st[TSS_COLOROP], st[TSS_COLORARG1], st[TSS_COLORARG2]);
-    apply_combine(u, true, st[TSS_ALPHAOP], st[TSS_ALPHAARG1], st[TSS_ALPHAARG2]);
-
-    uint32_t gen = st[TSS_TEXCOORDINDEX] & 0xFFFF0000u;
-    GLint mode = 0;
-    switch (gen) {
-      case TCI_CAMERASPACENORMAL: mode = GL_NORMAL_MAP; break;
-      case TCI_CAMERASPACEPOSITION: mode = GL_EYE_LINEAR; break;
-      case TCI_CAMERASPACEREFLECTIONVECTOR: mode = GL_REFLECTION_MAP; break;
-      case TCI_SPHEREMAP: mode = GL_SPHERE_MAP; break;
-      default: break;
-    }
-    if (mode) {
-      glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
-      glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
-      glEnable(GL_TEXTURE_GEN_S);
-      glEnable(GL_TEXTURE_GEN_T);
-      if (mode != GL_SPHERE_MAP) {
-        glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, mode);
-        glEnable(GL_TEXTURE_GEN_R);
-      }
-    }
-    glMatrixMode(GL_TEXTURE);
-    uint32_t flags = st[TSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-    if (u == 0 && flags != TTFF_DISABLE) {
-      const float* t = transforms_[3];
-      if (!mode) {
-        // Two given coordinates enter as (u, v, 1): the third row carries the offset.
-        float m[16] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
-                       0, 0, 0, 0, t[8], t[9], t[10], t[11]};
-        glLoadMatrixf(m);
-      } else {
-        glLoadMatrixf(t);
-      }
-    } else {
-      glLoadIdentity();
-    }
-    glMatrixMode(GL_MODELVIEW);
+    apply_unit(u, state);
+    applied_units_[u] = state;
+    unit_known_[u] = true;
   }
+}
+
+void GlRenderDevice::forget_units() {
+  for (bool& known : unit_known_) known = false;
+}
+
+void GlRenderDevice::apply_unit(int u, const UnitState& state) {
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glDisable(GL_TEXTURE_GEN_R);
+  glDisable(GL_TEXTURE_GEN_Q);
+  const GlTexture* texture = state.texture;
+  if (!texture) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    // A stage without a texture passes the colour on, as if its texture were white.
+    return;
+  }
+  const uint32_t* st = stage_states_[u];
+  float factor[4];
+  colour4(state.factor, factor);
+  bool cube = texture->is_cube();
+  glDisable(cube ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP);
+  glEnable(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
+  glBindTexture(texture->target, texture->id);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+  apply_combine(u, false, st[TSS_COLOROP], st[TSS_COLORARG1], st[TSS_COLORARG2]);
+  apply_combine(u, true, st[TSS_ALPHAOP], st[TSS_ALPHAARG1], st[TSS_ALPHAARG2]);
+
+  uint32_t gen = st[TSS_TEXCOORDINDEX] & 0xFFFF0000u;
+  GLint mode = 0;
+  switch (gen) {
+    case TCI_CAMERASPACENORMAL: mode = GL_NORMAL_MAP; break;
+    case TCI_CAMERASPACEPOSITION: mode = GL_EYE_LINEAR; break;
+    case TCI_CAMERASPACEREFLECTIONVECTOR: mode = GL_REFLECTION_MAP; break;
+    case TCI_SPHEREMAP: mode = GL_SPHERE_MAP; break;
+    default: break;
+  }
+  if (mode) {
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    if (mode != GL_SPHERE_MAP) {
+      glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, mode);
+      glEnable(GL_TEXTURE_GEN_R);
+    }
+  }
+  glMatrixMode(GL_TEXTURE);
+  uint32_t flags = st[TSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+  if (u == 0 && flags != TTFF_DISABLE) {
+    const float* t = state.matrix;
+    if (!mode) {
+      // Two given coordinates enter as (u, v, 1): the third row carries the offset.
+      float m[16] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                     0, 0, 0, 0, t[8], t[9], t[10], t[11]};
+      glLoadMatrixf(m);
+    } else {
+      glLoadMatrixf(t);
+    }
+  } else {
+    glLoadIdentity();
+  }
+  glMatrixMode(GL_MODELVIEW);
 }
 
 void GlRenderDevice::bind_arrays(const uint8_t* base, int stride) {
@@ -1396,6 +1444,7 @@ bool GlRenderDevice::read_texture(DeviceTexture* texture, uint32_t* argb, int wi
   glGetTexImage(t->is_cube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, 0, GL_BGRA,
                 GL_UNSIGNED_INT_8_8_8_8_REV, argb);
   glBindTexture(t->target, 0);
+  forget_units();
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -97,10 +97,23 @@ Result NullRenderDevice::present() {
   return RESULT_OK;
 }
 
-Result NullRenderDevice::draw_primitive_up(PrimitiveType, int count, const void* vertices, int) {
+// Vertices that count primitives of the type take.
+static int primitive_vertices(PrimitiveType type, int count) {
+  switch (type) {
+    case PT_POINTLIST: return count;
+    case PT_LINELIST: return 2 * count;
+    case PT_LINESTRIP: return count + 1;
+    case PT_TRIANGLELIST: return 3 * count;
+    default: return count + 2;
+  }
+}
+
+Result NullRenderDevice::draw_primitive_up(PrimitiveType type, int count, const void* vertices, int stride) {
   if (!in_scene) ++misuses;
   if (count < 0 || (count > 0 && !vertices)) return D3DERR_INVALIDCALL_RESULT;
   ++draws;
+  ++counters.draws;
+  counters.bytes += static_cast<long long>(primitive_vertices(type, count)) * stride;
   return RESULT_OK;
 }
 

@@ -22,9 +22,6 @@ Result create_smoke(SceneObject* parent, Smoke** out) { return create_object(par
 Smoke::Smoke() {
   type_code = OBJ_SMOKE;
   set_name("smoke");
-  // The two triangles of a puff's quad: u, v at (0,0), (1,0), (0,1), (1,1), (0,1), (1,0).
-  const float uv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 1}, {1, 0}};
-  for (int i = 0; i < 6; ++i) quad[i] = {0, 0, 0, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
 }
 
 Smoke::~Smoke() { Smoke::release(); }
@@ -127,6 +124,19 @@ void Smoke::puff_corners(int index, Vector3 corners[4]) const {
   corners[3] = centre + right - up;
 }
 
+// The two triangles of a puff's quad: top-left, top-right, bottom-left, then bottom-right,
+// bottom-left, top-right, with the texture the right way up.
+void Smoke::add_puff_quad(int index, uint32_t colour, SmokeVertex* out) const {
+  Vector3 c[4];
+  puff_corners(index, c);
+  static const int kCorner[6] = {0, 1, 2, 3, 2, 1};
+  static const float kUv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int k = 0; k < 6; ++k) {
+    const Vector3& p = c[kCorner[k]];
+    out[k] = {p.x, p.y, p.z, colour, kUv[kCorner[k]][0], kUv[kCorner[k]][1]};
+  }
+}
+
 static uint32_t channel(int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
 
 void Smoke::render() {
@@ -146,23 +156,18 @@ void Smoke::render() {
   device->set_render_state(RS_LIGHTING, 0);
   device->set_texture(0, texture);
   device->set_fvf(kSmokeVertexFormat);
-  Matrix placement = *shared.camera_billboard;
+  // Every puff of the trail in one draw, its corners already in world space.
+  device->set_transform(TS_WORLD, &shared.identity.m[0][0]);
+  int drawn = 0;
   int n = std::min(count, kSmokePuffs);
   for (int i = 0; i < n; ++i) {
     float a = puff_alpha(i);
     if (a < 8.0f) continue;
-    uint32_t colour = channel(static_cast<int>(a)) << 24 | rgb;
-    float h = puffs[i].half_size;
-    for (SmokeVertex& v : quad) {
-      v.x = v.u == 0 ? -h : h;
-      v.y = v.v == 0 ? h : -h;
-      v.z = 0.0f;
-      v.colour = colour;
-    }
-    matrix_set_row(placement, 3, world_position() + puffs[i].offset);
-    device->set_transform(TS_WORLD, &placement.m[0][0]);
-    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2, quad, sizeof(SmokeVertex)), "smoke");
+    add_puff_quad(i, channel(static_cast<int>(a)) << 24 | rgb, &vertices[drawn * 6]);
+    ++drawn;
   }
+  if (drawn > 0)
+    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2 * drawn, vertices, sizeof(SmokeVertex)), "smoke");
   device->set_texture(0, nullptr);
   device->set_render_state(RS_CULLMODE, static_cast<uint32_t>(g_d3d_app->cull_mode));
   device->set_render_state(RS_LIGHTING, lighting);

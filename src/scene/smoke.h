@@ -66,11 +66,13 @@ class Smoke : public SceneObject {
   Vector3 drift = {0.0f, 10.0f, 0.0f};
   SmokePuff puffs[kSmokePuffs];
   DeviceTexture* texture = nullptr;
-  SmokeVertex quad[6];
+  // The camera-facing quads of the puffs drawn last, in world space, six corners each.
+  SmokeVertex vertices[kSmokePuffs * 6];
 
  private:
   void set_bounds();
   void emit();
+  void add_puff_quad(int index, uint32_t colour, SmokeVertex* out) const;
 };
 
 Result create_smoke(SceneObject* parent, Smoke** out);

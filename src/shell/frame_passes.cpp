@@ -275,7 +275,6 @@ void Scene::render_shadow_map() {
   device->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0, 1.0f, 0);
   device->set_transform(TS_VIEW, &shared.light_view.m[0][0]);
   device->set_transform(TS_PROJECTION, &shared.light_projection.m[0][0]);
-  device->clear(CLEAR_TARGET, 0, 1.0f, 0);
   app.shader_mode = SHADER_SHADOW_DEPTH;
   app.culling_off = 1;
   if (objects) objects->render();

@@ -166,8 +166,11 @@ TEST_F(ParticlesTest, PuffsFadeWithAgeAndFaintOnesAreNotDrawn) {
   for (int pass : {0, 1, 2}) {
     proxie->render_pass = pass;
     int before = device->draws;
+    long long bytes = device->counters.bytes;
     smoke->render();
-    EXPECT_EQ(device->draws - before, pass == 1 ? 0 : 3) << pass;  // nothing in the opaque pass
+    // Nothing in the opaque pass; otherwise the three visible puffs in one draw.
+    EXPECT_EQ(device->draws - before, pass == 1 ? 0 : 1) << pass;
+    EXPECT_EQ(device->counters.bytes - bytes, pass == 1 ? 0 : 3 * 6 * sizeof(SmokeVertex)) << pass;
   }
   device->end_scene();
   EXPECT_EQ(device->render_state(RS_ZWRITEENABLE), 1u);
@@ -187,11 +190,13 @@ TEST_F(ParticlesTest, PuffColourIsTheSunTimesThePuffWithItsFadedAlpha) {
   device->begin_scene();
   smoke->render();
   device->end_scene();
-  EXPECT_EQ(smoke->quad[0].colour, (100u << 24) | (128u << 16) | (128u << 8) | 0u);
-  EXPECT_EQ(smoke->quad[0].x, -2.0f);
-  EXPECT_EQ(smoke->quad[0].y, 2.0f);
-  EXPECT_EQ(smoke->quad[3].x, 2.0f);
-  EXPECT_EQ(smoke->quad[3].y, -2.0f);
+  // The quad around the puff, in world space: top-left first, bottom-right fourth.
+  Vector3 at = smoke->world_position() + smoke->puffs[0].offset;
+  EXPECT_EQ(smoke->vertices[0].colour, (100u << 24) | (128u << 16) | (128u << 8) | 0u);
+  EXPECT_FLOAT_EQ(smoke->vertices[0].x, at.x - 2.0f);
+  EXPECT_FLOAT_EQ(smoke->vertices[0].y, at.y + 2.0f);
+  EXPECT_FLOAT_EQ(smoke->vertices[3].x, at.x + 2.0f);
+  EXPECT_FLOAT_EQ(smoke->vertices[3].y, at.y - 2.0f);
 }
 
 TEST_F(ParticlesTest, FadingSmokeRemovesItselfAfterItsPuffsLife) {
