@@ -1,6 +1,7 @@
-// Whole frames of the program at 1024 x 768 on the OpenGL device (SDL's offscreen driver, so no
-// display is needed; Mesa's software renderer with 8 threads unless LP_NUM_THREADS says
-// otherwise): the bundled default situation's scenery with 1, 4 and 12 robots running their
+// Whole frames of the program at 1024 x 768 on the OpenGL device (in a window of the display
+// when there is one, as under xvfb-run, where frames go straight into the window; otherwise
+// through SDL's offscreen driver, drawn off screen; Mesa's software renderer with 8 threads
+// unless LP_NUM_THREADS says otherwise): the bundled default situation's scenery with 1, 4 and 12 robots running their
 // programs, drawn plain (no shaders, no shadows), with shaders, and with shaders and shadows.
 //
 // Prints frames per second (tick and frame, as the main loop runs them with sleep_time 0), the
@@ -42,7 +43,7 @@ const char* const kLookNames[3] = {"plain", "shaders", "shaders+shadows"};
 
 SdlPlatform& offscreen_platform() {
   static SdlPlatform* platform = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NUM_THREADS", "8", 0);
     auto* p = new SdlPlatform;
     WindowSpec spec;

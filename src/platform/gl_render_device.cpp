@@ -1,7 +1,9 @@
 // The render device over OpenGL (compatibility profile): the fixed-function pipeline stands in
-// for the Direct3D one. Everything is drawn into an off-screen back buffer of our own, upside
-// down, so that row 0 is the top in the back buffer and in render targets alike and the depth
-// format is the one the present parameters ask for; present() flips it onto the window.
+// for the Direct3D one. Frames are drawn straight into the window's own back buffer when it is
+// double-buffered, of the back buffer's size and has the depth and stencil the present
+// parameters ask for; otherwise into an off-screen back buffer of our own that present() copies
+// onto the window. Render targets (and that off-screen buffer) are drawn upside down, so that
+// row 0 is the top of every picture read back; the window's buffer the right way up.
 
 #include "platform/pixel_format.h"
 #include "platform/platform.h"
@@ -306,6 +308,7 @@ class GlRenderDevice : public RenderDevice {
     current_fbo_ = fbo;
     target_has_stencil_ = stencil;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    apply_cull();  // the winding depends on which way up the target is drawn
   }
   Viewport& viewport_ref() { return viewport_; }
   void apply_viewport() { on_viewport(); }
@@ -315,11 +318,19 @@ class GlRenderDevice : public RenderDevice {
   void on_sampler_state(int sampler, SamplerState state, uint32_t value) override;
   void on_viewport() override {
     if (!usable()) return;
-    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glViewport(viewport_.x, gl_row(viewport_.y, viewport_.height), viewport_.width, viewport_.height);
     glDepthRange(viewport_.min_z, viewport_.max_z);
+  }
+  // Drawing into a render target (or the off-screen back buffer) is upside down; into the
+  // window's buffer the right way up.
+  bool upside_down() const { return current_fbo_ != 0; }
+  // OpenGL's first row of a band of rows that starts at row y from the top.
+  int gl_row(int y, int rows) const {
+    return upside_down() ? y : present_.back_buffer_height - y - rows;
   }
 
  private:
+  bool window_buffer_fits(const PresentParams& params, int width, int height);
   bool make_back_buffer(const PresentParams& params);
   void release_back_buffer();
   void apply_defaults();
@@ -353,6 +364,8 @@ class GlRenderDevice : public RenderDevice {
   GLuint back_fbo_ = 0, back_colour_ = 0, back_depth_ = 0;
   GLuint current_fbo_ = 0;
   bool target_has_stencil_ = false;
+  bool direct_ = false;     // the window's own buffer is the back buffer
+  bool presented_ = false;  // it was swapped since the last drawing: its picture is in front
   GLuint samplers_[kMaxTextureStages] = {};
   int gl_units_ = 4;
   int gl_lights_ = 8;
@@ -565,6 +578,26 @@ bool GlRenderDevice::init(const PresentParams& params, char* renderer, int rende
   return true;
 }
 
+// Whether the window's own buffer can be the back buffer: double-buffered, of the size asked
+// for, with at least the depth and stencil bits of the format asked for.
+bool GlRenderDevice::window_buffer_fits(const PresentParams& params, int width, int height) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLboolean doubled = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
+  if (dw != width || dh != height || !doubled) return false;
+  if (!params.auto_depth_stencil) return true;
+  int want_depth = params.depth_stencil_format == FMT_D16 ? 16 : 24;
+  int want_stencil = depth_has_stencil(params.depth_stencil_format) ? 8 : 0;
+  GLint depth = 0, stencil = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  if (want_stencil)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  glGetError();  // a framebuffer without that attachment answers with an error: then it does not fit
+  return depth >= want_depth && stencil >= want_stencil;
+}
+
 bool GlRenderDevice::make_back_buffer(const PresentParams& params) {
   present_ = params;
   int w = params.back_buffer_width, h = params.back_buffer_height;
@@ -572,6 +605,18 @@ bool GlRenderDevice::make_back_buffer(const PresentParams& params) {
   if (w <= 0 || h <= 0) w = h = 1;
   present_.back_buffer_width = w;
   present_.back_buffer_height = h;
+  bool stencil = params.auto_depth_stencil && depth_has_stencil(params.depth_stencil_format);
+  direct_ = window_buffer_fits(params, w, h);
+  platform_log(direct_ ? "Frames of %d x %d go straight into the window"
+                       : "Frames of %d x %d are drawn off screen and copied to the window", w, h);
+  if (direct_) {
+    bind_target(0, stencil);
+    viewport_ = Viewport{};
+    viewport_.width = w;
+    viewport_.height = h;
+    on_viewport();
+    return true;
+  }
   GLenum depth = params.auto_depth_stencil ? depth_internal(params.depth_stencil_format) : 0;
   glGenFramebuffers(1, &back_fbo_);
   glGenRenderbuffers(1, &back_colour_);
@@ -648,16 +693,18 @@ void GlRenderDevice::apply_fog() {
 }
 
 void GlRenderDevice::apply_cull() {
-  // Drawing is upside down (row 0 at the top), which turns the winding seen on screen around.
+  // Drawing upside down turns the winding seen on screen around; the right way up it stays as
+  // Direct3D sees it, with y pointing the other way.
+  GLenum cw = upside_down() ? GL_CW : GL_CCW, ccw = upside_down() ? GL_CCW : GL_CW;
   switch (render_states_[RS_CULLMODE]) {
     case CULL_CW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CW);
+      glFrontFace(cw);
       glCullFace(GL_BACK);
       break;
     case CULL_CCW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(ccw);
       glCullFace(GL_BACK);
       break;
     default: glDisable(GL_CULL_FACE); break;
@@ -792,7 +839,8 @@ Result GlRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t st
   // A clear covers the viewport and ignores the write masks.
   GLbitfield mask = 0;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+  glScissor(viewport_.x, gl_row(viewport_.y, viewport_.height), viewport_.width, viewport_.height);
+  presented_ = false;
   if (flags & CLEAR_TARGET) {
     float c[4];
     colour4(argb, c);
@@ -820,6 +868,11 @@ Result GlRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t st
 
 Result GlRenderDevice::present() {
   if (!usable()) return D3DERR_DEVICELOST_RESULT;
+  if (direct_) {
+    SDL_GL_SwapWindow(window_);
+    presented_ = true;
+    return RESULT_OK;
+  }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   int w = present_.back_buffer_width, h = present_.back_buffer_height;
@@ -839,11 +892,12 @@ void GlRenderDevice::apply_transforms(bool rhw) {
   if (rhw) {
     // Screen positions in pixels of the target; D3D puts pixel centres on whole numbers.
     float m[16] = {};
+    float rows = upside_down() ? 1.0f : -1.0f;
     m[0] = 2.0f / viewport_.width;
-    m[5] = 2.0f / viewport_.height;
+    m[5] = rows * 2.0f / viewport_.height;
     m[10] = 2.0f;
     m[12] = 2.0f * (0.5f - viewport_.x) / viewport_.width - 1.0f;
-    m[13] = 2.0f * (0.5f - viewport_.y) / viewport_.height - 1.0f;
+    m[13] = rows * (2.0f * (0.5f - viewport_.y) / viewport_.height - 1.0f);
     m[14] = -1.0f;
     m[15] = 1.0f;
     glLoadMatrixf(m);
@@ -851,8 +905,8 @@ void GlRenderDevice::apply_transforms(bool rhw) {
     glLoadIdentity();
     return;
   }
-  // Depth 0..1 becomes OpenGL's -1..1, and y turns over so that row 0 is the top.
-  static const float fix[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+  // Depth 0..1 becomes OpenGL's -1..1, and y turns over when drawing upside down.
+  float fix[16] = {1, 0, 0, 0, 0, upside_down() ? -1.0f : 1.0f, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
   float p[16];
   mat_mul(transforms_[2], fix, p);
   glLoadMatrixf(p);
@@ -1176,7 +1230,7 @@ void GlRenderDevice::apply_shader() {
     applied_constants_serial_ = 0;
   }
   // Every target is drawn upside down, so that row 0 is the top.
-  if (pair && pair->flip_y >= 0) glUniform1f(pair->flip_y, -1.0f);
+  if (pair && pair->flip_y >= 0) glUniform1f(pair->flip_y, upside_down() ? -1.0f : 1.0f);
   if (pair && applied_constants_serial_ != constants_serial_) {
     if (pair->vc >= 0) glUniform4fv(pair->vc, kVertexConstants, &vertex_constants_[0][0]);
     if (pair->pc >= 0) glUniform4fv(pair->pc, kPixelConstants, &pixel_constants_[0][0]);
@@ -1185,6 +1239,7 @@ void GlRenderDevice::apply_shader() {
 }
 
 void GlRenderDevice::prepare_draw(const uint8_t* base, int stride, bool rhw) {
+  if (!upside_down()) presented_ = false;
   apply_lights_and_planes();
   apply_transforms(rhw);
   apply_lighting(rhw);
@@ -1422,7 +1477,16 @@ ShaderPair* GlRenderDevice::create_shader_pair(const char* vertex_source, const 
 bool GlRenderDevice::read_back_buffer(uint32_t* argb, int width, int height) {
   if (!argb || width != present_.back_buffer_width || height != present_.back_buffer_height) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, back_fbo_);
+  // After a swap the frame just shown is in the front buffer.
+  if (direct_) glReadBuffer(presented_ ? GL_FRONT : GL_BACK);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  if (direct_) {
+    glReadBuffer(GL_BACK);
+    // The window's rows come bottom first.
+    for (int y = 0; y < height / 2; ++y)
+      std::swap_ranges(argb + static_cast<size_t>(y) * width, argb + static_cast<size_t>(y + 1) * width,
+                       argb + static_cast<size_t>(height - 1 - y) * width);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, current_fbo_);
   return glGetError() == GL_NO_ERROR;
 }

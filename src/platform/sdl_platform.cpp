@@ -42,6 +42,10 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::open_window(const WindowSpec& window_spec) {
   if (!ok_) return false;
   spec_ = window_spec;
+  // The window's own buffer can then be the render device's back buffer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (window_spec.borderless) flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
   window_ = SDL_CreateWindow(window_spec.title, window_spec.x, window_spec.y, window_spec.width, window_spec.height, flags);

@@ -1,5 +1,6 @@
-// The real program on a real X server: it shows its window and ends with exit code 0 when the
-// window system asks the window to close, leaving Logfile.txt behind.
+// The real program on a real X server: it shows its window, draws its frames straight into it
+// the right way up (sky above, ground below), and ends with exit code 0 when the window system
+// asks the window to close, leaving Logfile.txt behind.
 
 #include "support/temp_data_folder.h"
 
@@ -7,6 +8,7 @@
 // After gtest: Xlib defines macros (None, Bool) that gtest's own names would collide with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <csignal>
@@ -94,6 +96,24 @@ void icon_size(Display* dpy, Window w, long& width, long& height) {
   if (data) XFree(data);
 }
 
+// How much bluer than red the band of rows [from, to) of the window looks, on average.
+double blueness(Display* dpy, Window w, double from, double to) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.width <= 0 || attrs.height <= 0) return 0;
+  int y0 = static_cast<int>(from * attrs.height), y1 = static_cast<int>(to * attrs.height);
+  XImage* image = XGetImage(dpy, w, 0, y0, static_cast<unsigned>(attrs.width),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  double sum = 0;
+  for (int y = 0; y < y1 - y0; ++y)
+    for (int x = 0; x < attrs.width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      sum += static_cast<double>(p & 255) - static_cast<double>((p >> 16) & 255);
+    }
+  XDestroyImage(image);
+  return sum / (static_cast<double>(attrs.width) * (y1 - y0));
+}
+
 void ask_to_close(Display* dpy, Window w) {
   XEvent ev;
   std::memset(&ev, 0, sizeof ev);
@@ -107,7 +127,7 @@ void ask_to_close(Display* dpy, Window w) {
   XFlush(dpy);
 }
 
-TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
+TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) {
   TempDataFolder data;
   for (const char* folder : {"parts", "robots", "situations"})
     std::filesystem::create_directories(data.path() / folder);
@@ -144,6 +164,10 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
     icon_size(dpy, window, icon_width, icon_height);
     EXPECT_EQ(icon_width, 48) << "the window shows the program's icon";
     EXPECT_EQ(icon_height, 48);
+    // The fresh world's free camera looks level: the blue dome above, the plain ground below.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double sky = blueness(dpy, window, 0.05, 0.2), ground = blueness(dpy, window, 0.8, 0.95);
+    EXPECT_GT(sky, ground + 30) << "sky " << sky << ", ground " << ground;
   }
 
   if (window) ask_to_close(dpy, window);
@@ -166,7 +190,9 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndExitsZeroWhenClosed) {
   ASSERT_TRUE(ended) << "the program did not end after the window was closed";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(data.exists("Logfile.txt"));
+  ASSERT_TRUE(data.exists("Logfile.txt"));
+  EXPECT_NE(data.read("Logfile.txt").find("go straight into the window"), std::string::npos)
+      << "a double-buffered window of the right depth is drawn into directly";
 }
 
 // Runs the program in folder with no display named; gives its exit status (-1 when it had to
