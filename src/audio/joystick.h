@@ -4,6 +4,7 @@
 
 #include "platform/joystick_devices.h"
 #include "platform/result_codes.h"
+#include "audio/sound_manager.h"
 #include "scene/scene_proxie.h"
 
 #include <cstdint>
@@ -63,9 +64,9 @@ class Joystick {
 
 extern Joystick* g_joystick;
 
-// The hub's joystick services for programs, read from g_joystick; the shell's services build on
-// them.
-class JoystickServices : public SceneServices {
+// The hub's joystick services for programs, read from g_joystick, over its sound services; the
+// shell's services build on them.
+class JoystickServices : public SoundServices {
  public:
   // The program's axis(n): the joystick axis value while it is active, else 0.
   float joystick_axis(int n) const override;

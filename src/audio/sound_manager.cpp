@@ -162,3 +162,18 @@ void SoundManager::release_buffer(SoundBuffer*& buffer) {
 }
 
 void SoundManager::commit() { device_->commit_deferred_settings(); }
+
+bool SoundServices::sound_ready() const { return g_sound && g_sound->ready; }
+
+SoundBuffer* SoundServices::load_effect_sound(const char* path) {
+  SoundBuffer* buffer = nullptr;
+  if (!sound_ready() || !g_sound->load_wave(path, &buffer)) return nullptr;
+  g_sound->set_volume(buffer, g_sound->volume_sounds);
+  return buffer;
+}
+
+int SoundServices::effect_volume() const { return g_sound ? g_sound->volume_sounds : 0; }
+
+void SoundServices::play_effect_sound(SoundBuffer* buffer) {
+  if (g_sound) g_sound->play(buffer);
+}

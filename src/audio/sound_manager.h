@@ -8,6 +8,7 @@
 #include "platform/riff_file.h"
 #include "platform/sound_device.h"
 #include "platform/wave_format.h"
+#include "scene/scene_proxie.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,3 +75,13 @@ class SoundManager {
 };
 
 extern SoundManager* g_sound;
+
+// The hub's effect sounds, through g_sound; the joystick's and the shell's services build on
+// them.
+class SoundServices : public SceneServices {
+ public:
+  bool sound_ready() const override;
+  SoundBuffer* load_effect_sound(const char* path) override;
+  int effect_volume() const override;
+  void play_effect_sound(SoundBuffer* buffer) override;
+};

@@ -10,6 +10,7 @@
 
 class Robot;
 class SceneObject;
+class SoundBuffer;
 class Smoke;
 class Window;
 class Light;
@@ -64,6 +65,15 @@ class SceneServices {
   // An object's position and velocity in the listener's (the camera's) space; without a
   // listener, its world position at rest.
   virtual void listener_space(SceneObject& object, Vector3& position, Vector3& velocity);
+  // Effect sounds of the scene's own objects (the birds' calls). Without a sound device nothing
+  // loads. A loaded buffer is 3-D and starts at the effects volume; null when the wave cannot
+  // be loaded (logged "Failed to load %s").
+  virtual bool sound_ready() const { return false; }
+  virtual SoundBuffer* load_effect_sound(const char* path) { return nullptr; }
+  // The effects volume, in hundredths of a decibel.
+  virtual int effect_volume() const { return 0; }
+  // Plays once from where the buffer stands, when sounds are switched on.
+  virtual void play_effect_sound(SoundBuffer* buffer) {}
   // Moves the whole world by (dx, dy, dz).
   virtual void move_world(float dx, float dy, float dz) {}
   // Autosaves and goes back to the start screen.
@@ -106,6 +116,10 @@ class SceneProxie {
     services->listener_space(object, position, velocity);
   }
   void leave_simulation() { services->leave_simulation(); }
+  bool sound_ready() const { return services->sound_ready(); }
+  SoundBuffer* load_effect_sound(const char* path) { return services->load_effect_sound(path); }
+  int effect_volume() const { return services->effect_volume(); }
+  void play_effect_sound(SoundBuffer* buffer) { services->play_effect_sound(buffer); }
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();

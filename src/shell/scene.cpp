@@ -8,6 +8,7 @@
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
 #include "robot/robot.h"
+#include "scene/animal.h"
 #include "scene/land.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
@@ -134,10 +135,22 @@ bool Scene::populate() {
   }
   objects->radius = 1e6f;  // never culled
   shared.objects = objects;
-  // The birds join here once they exist (num_birds of them under "objects").
+  add_birds(shared.num_birds);
   camera.set_position(10.0f, 10.0f, -10.0f);
   g_physics->create();
   return g_physics->world != nullptr;
+}
+
+void Scene::add_birds(int count) {
+  for (int i = 0; i < count; ++i) {
+    Animal* bird = nullptr;
+    if (create_object(objects, &bird) != RESULT_OK) {
+      g_d3d_app->log("scene: could not create a bird");
+      return;
+    }
+    bird->load("animal");
+    bird->respawn();
+  }
 }
 
 void Scene::clear(bool end_script) {

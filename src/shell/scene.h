@@ -83,6 +83,8 @@ class Scene {
   // Builds a fresh world: ground, sun, "objects", birds, camera position, physics world.
   // Returns whether the physics world was made.
   bool populate();
+  // count birds ("animal") under "objects", each put on its ring around the camera.
+  void add_birds(int count);
   // Situations (situation_file.cpp). save_situation returns whether the file was written.
   bool save_situation(const char* path, const char* description, bool with_picture);
   // Replaces the world by the one in the file; a file that cannot be read leaves a fresh world.

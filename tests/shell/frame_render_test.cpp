@@ -110,6 +110,7 @@ TEST_F(FrameRender, APlanarShadowDarkensTheGroundOnceUnderTheCasterAndNowhereEls
   ASSERT_TRUE(save_jpeg_file(data.path() / "graphics" / "white.jpg", white.data(), 16, 16));
   std::snprintf(g_scene_proxie->floor_texture, sizeof g_scene_proxie->floor_texture, "white.jpg");
   g_scene_proxie->load_skybox();
+  g_scene_proxie->num_birds = 0;  // no birds' shadows either
   scene().populate();
   d3d.use_shaders = 0;
   scene().sun->set_rotation_ypr(kHalfPi, kHalfPi / 2, 0.0f);  // down and toward +x

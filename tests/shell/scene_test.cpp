@@ -104,6 +104,12 @@ TEST_F(SceneTest, PopulateBuildsTheObjectsGroupAndPlacesTheCamera) {
   EXPECT_EQ(scene().objects->parent, &scene().world_root);
   EXPECT_EQ(scene().objects->radius, 1e6f);
   EXPECT_EQ(proxie().objects, scene().objects);
+  // The birds fly in "objects", as many as the settings ask for.
+  int birds = 0;
+  for (int i = 0; i < scene().objects->child_count; ++i)
+    birds += scene().objects->children[i]->type_code == OBJ_ANIMAL;
+  EXPECT_EQ(birds, proxie().num_birds);
+  EXPECT_EQ(birds, 10);
   expect_near(scene().camera.world_position(), {10, 10, -10});
 }
 
