@@ -53,8 +53,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSettleFrames = 50;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -108,7 +106,7 @@ struct Simulation {
   Simulation(const char* situation, float frame_length) : frame_dt(frame_length) {
     data_folder();
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
     app->scene->startup(platform);
     app->scene->load_situation((std::string("situations\\") + situation).c_str());
     for (int i = 0; i < app->scene->robot_count; ++i) app->scene->robots[i]->running = 1;
@@ -263,7 +261,7 @@ double load_seconds(bool cache) {
   set_model_cache_enabled(cache);
   HeadlessPlatform platform;
   App app(platform);
-  app.d3d_app->system_factory = make_null_system;
+  app.d3d_app->system_factory = make_null_render_system;
   app.scene->startup(platform);
   auto t0 = Clock::now();
   app.scene->load_situation("situations\\twelve.txt");

@@ -1,5 +1,6 @@
 #include "audio/joystick.h"
 
+#include "platform/no_index.h"
 #include "render/d3d_app.h"
 #include "scene/scene_proxie.h"
 
@@ -17,7 +18,7 @@ Joystick::Joystick() { reset_tables(); }
 
 int Joystick::storage_of_source(int source) {
   static const int storage[8] = {-1, 0, 1, 2, 4, 5, 6, 3};
-  return source >= 1 && source <= 7 ? storage[source] : -1;
+  return source >= 1 && source <= 7 ? storage[source] : kNoIndex;
 }
 
 void Joystick::reset_tables() {

@@ -129,7 +129,7 @@ bool SoundManager::load_wave(const char* path, SoundBuffer** out) {
   wave_file.close();
   wave_format.reset();
   if (!buffer) {
-    g_d3d_app->log("Failed to load %s", path);
+    app_log("Failed to load %s", path);
     return false;
   }
   buffer->set_current_position(0);

@@ -88,17 +88,17 @@ static bool has_second_axis_params(int type) {
 
 int PhysicsWorld::create_joint(int i, int j, float x, float y, float z, const char* type_name,
                                const char* axes) {
-  if (!world || i < 0 || j < 0 || i >= object_count || j >= object_count) return -1;
+  if (!world || i < 0 || j < 0 || i >= object_count || j >= object_count) return kNoIndex;
   dBodyID b1 = bodies[i];
   dBodyID b2 = bodies[j];
-  if (!b1 || !b2 || b1 == b2) return -1;
+  if (!b1 || !b2 || b1 == b2) return kNoIndex;
   if (joint_count >= kPhysicsJoints) {
     platform_log("physics: joint refused, all %d joints are in use", kPhysicsJoints);
-    return -1;
+    return kNoIndex;
   }
-  if (dAreConnectedExcluding(b1, b2, dJointTypeContact)) return -1;
+  if (dAreConnectedExcluding(b1, b2, dJointTypeContact)) return kNoIndex;
   const int type = joint_type_of(type_name ? type_name : "");
-  if (type == dJointTypeNone) return -1;
+  if (type == dJointTypeNone) return kNoIndex;
   if (!axes) axes = "";
 
   dJointID joint = nullptr;

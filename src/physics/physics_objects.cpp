@@ -29,10 +29,10 @@ static bool centred_on_bounds(const SceneObject& owner, dGeomID g) {
 static Vector3 bounds_centre(const SceneObject& o) { return (o.bounds_min + o.bounds_max) * 0.5f; }
 
 int PhysicsWorld::add_object(SceneObject* object) {
-  if (!object || object->type_code != OBJ_MESH) return -1;
+  if (!object || object->type_code != OBJ_MESH) return kNoIndex;
   ShapeChoice shape = choose_shape(*object);
   const float mass = mass_parameter;
-  int i = -1;
+  int i = kNoIndex;
   switch (shape.kind) {
     case ShapeKind::box: i = add_box(shape.size[0], shape.size[1], shape.size[2], mass, object); break;
     case ShapeKind::sphere: i = add_sphere(shape.size[0], mass, object); break;

@@ -35,7 +35,7 @@ static bool sizes_usable(const char* shape, float a, float b = 1.0f, float c = 1
 }
 
 int PhysicsWorld::add_box(float a, float b, float c, float mass, SceneObject* owner) {
-  if (!can_add(*this, "box") || !sizes_usable("box", a, b, c)) return -1;
+  if (!can_add(*this, "box") || !sizes_usable("box", a, b, c)) return kNoIndex;
   dBodyID body = nullptr;
   if (wants_body(owner)) {
     dMass m;
@@ -44,13 +44,13 @@ int PhysicsWorld::add_box(float a, float b, float c, float mass, SceneObject* ow
       if (mass_is_total) dMassSetBoxTotal(&m, mass, a, b, c);
       else dMassSetBox(&m, mass, a, b, c);
     }
-    if (!(body = make_body(m, "box"))) return -1;
+    if (!(body = make_body(m, "box"))) return kNoIndex;
   }
   return append_object(body, dCreateBox(space, a, b, c), owner);
 }
 
 int PhysicsWorld::add_sphere(float radius, float mass, SceneObject* owner) {
-  if (!can_add(*this, "sphere") || !sizes_usable("sphere", radius)) return -1;
+  if (!can_add(*this, "sphere") || !sizes_usable("sphere", radius)) return kNoIndex;
   dBodyID body = nullptr;
   if (wants_body(owner)) {
     dMass m;
@@ -59,7 +59,7 @@ int PhysicsWorld::add_sphere(float radius, float mass, SceneObject* owner) {
       if (mass_is_total) dMassSetSphereTotal(&m, mass, radius);
       else dMassSetSphere(&m, mass, radius);
     }
-    if (!(body = make_body(m, "sphere"))) return -1;
+    if (!(body = make_body(m, "sphere"))) return kNoIndex;
   }
   return append_object(body, dCreateSphere(space, radius), owner);
 }
@@ -79,23 +79,23 @@ static void set_round_mass(dMass& m, bool capsule, bool total, float mass, float
 }
 
 int PhysicsWorld::add_cylinder(float radius, float length, float mass, SceneObject* owner) {
-  if (!can_add(*this, "cylinder") || !sizes_usable("cylinder", radius, length)) return -1;
+  if (!can_add(*this, "cylinder") || !sizes_usable("cylinder", radius, length)) return kNoIndex;
   dBodyID body = nullptr;
   if (wants_body(owner)) {
     dMass m;
     set_round_mass(m, false, mass_is_total, mass, radius, length);
-    if (!(body = make_body(m, "cylinder"))) return -1;
+    if (!(body = make_body(m, "cylinder"))) return kNoIndex;
   }
   return append_object(body, dCreateCylinder(space, radius, length), owner);
 }
 
 int PhysicsWorld::add_capsule(float radius, float length, float mass, SceneObject* owner) {
-  if (!can_add(*this, "capsule") || !sizes_usable("capsule", radius, length)) return -1;
+  if (!can_add(*this, "capsule") || !sizes_usable("capsule", radius, length)) return kNoIndex;
   dBodyID body = nullptr;
   if (wants_body(owner)) {
     dMass m;
     set_round_mass(m, true, mass_is_total, mass, radius, length);
-    if (!(body = make_body(m, "capsule"))) return -1;
+    if (!(body = make_body(m, "capsule"))) return kNoIndex;
   }
   return append_object(body, dCreateCapsule(space, radius, length), owner);
 }
@@ -117,7 +117,7 @@ static void turn_rotation(int turn, dMatrix3 r) {
 int PhysicsWorld::add_axis_cylinder(float radius, float length, float mass, SceneObject* owner,
                                     int turn) {
   if (!can_add(*this, "axis cylinder") || !sizes_usable("axis cylinder", radius, length))
-    return -1;
+    return kNoIndex;
   dMatrix3 r;
   turn_rotation(turn, r);
   dBodyID body = nullptr;
@@ -125,7 +125,7 @@ int PhysicsWorld::add_axis_cylinder(float radius, float length, float mass, Scen
     dMass m;
     set_round_mass(m, false, mass_is_total, mass, radius, length);
     if (m.mass > 0) dMassRotate(&m, r);
-    if (!(body = make_body(m, "axis cylinder"))) return -1;
+    if (!(body = make_body(m, "axis cylinder"))) return kNoIndex;
   }
   dGeomID transform = dCreateGeomTransform(space);
   dGeomTransformSetCleanup(transform, 1);
@@ -138,28 +138,28 @@ int PhysicsWorld::add_axis_cylinder(float radius, float length, float mass, Scen
 
 int PhysicsWorld::add_trimesh_data(const TrimeshSource& source, float a, float b, float c,
                                    float mass, SceneObject* owner) {
-  if (!can_add(*this, "triangle mesh")) return -1;
+  if (!can_add(*this, "triangle mesh")) return kNoIndex;
   if (source.vertex_count <= 0 || source.face_count <= 0 || !source.positions ||
       !source.indices) {
     platform_log("physics: triangle mesh refused, it has no triangles");
-    return -1;
+    return kNoIndex;
   }
   for (int k = 0; k < 3 * source.face_count; ++k) {
     if (source.indices[k] >= source.vertex_count) {
       platform_log("physics: triangle mesh refused, index %d names no vertex", source.indices[k]);
-      return -1;
+      return kNoIndex;
     }
   }
   dBodyID body = nullptr;
   if (wants_body(owner)) {
-    if (!sizes_usable("triangle mesh", a, b, c)) return -1;
+    if (!sizes_usable("triangle mesh", a, b, c)) return kNoIndex;
     dMass m;
     dMassSetZero(&m);
     if (positive(mass)) {
       if (mass_is_total) dMassSetBoxTotal(&m, mass, a, b, c);
       else dMassSetBox(&m, mass, a, b, c);
     }
-    if (!(body = make_body(m, "triangle mesh"))) return -1;
+    if (!(body = make_body(m, "triangle mesh"))) return kNoIndex;
   }
 
   const int v_count = source.vertex_count;
@@ -173,7 +173,7 @@ int PhysicsWorld::add_trimesh_data(const TrimeshSource& source, float a, float b
     std::free(last);
     if (body) dBodyDestroy(body);
     platform_log("physics: triangle mesh refused, out of memory");
-    return -1;
+    return kNoIndex;
   }
   // Positions stay in the object's own axes, scaled as the object is.
   for (int k = 0; k < v_count; ++k) {

@@ -7,11 +7,11 @@
 #include "scene/mesh.h"
 
 int PhysicsWorld::add_trimesh(float a, float b, float c, float mass, SceneObject* owner) {
-  if (!owner || owner->type_code != OBJ_MESH) return -1;
+  if (!owner || owner->type_code != OBJ_MESH) return kNoIndex;
   const MeshGeometry* geometry = static_cast<const Mesh*>(owner)->mesh_data.get();
   if (!geometry || geometry->vertices.empty() || geometry->indices.size() < 3) {
     platform_log("physics: triangle mesh refused, %s has no model data", owner->name);
-    return -1;
+    return kNoIndex;
   }
   TrimeshSource source;
   source.positions = geometry->vertices.data();

@@ -117,19 +117,19 @@ dBodyID PhysicsWorld::make_body(dMass& m, const char* shape) {
 }
 
 int PhysicsWorld::object_of_geom(dGeomID g) const {
-  if (!g || g == ground_plane) return -1;
+  if (!g || g == ground_plane) return kNoIndex;
   intptr_t tag = reinterpret_cast<intptr_t>(dGeomGetData(g));
   int i = static_cast<int>(tag) - 1;
   if (tag > 0 && i < object_count && geoms[i] == g) return i;
   // Someone replaced the tag: fall back to searching the table.
   for (int k = 0; k < object_count; ++k)
     if (geoms[k] == g) return k;
-  return -1;
+  return kNoIndex;
 }
 
 int PhysicsWorld::object_of_body(dBodyID b) const {
-  if (!b) return -1;
+  if (!b) return kNoIndex;
   for (int i = 0; i < object_count; ++i)
     if (bodies[i] == b) return i;
-  return -1;
+  return kNoIndex;
 }

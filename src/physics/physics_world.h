@@ -8,6 +8,7 @@
 
 #include "physics/contact_surface.h"
 #include "physics/trimesh_source.h"
+#include "platform/no_index.h"
 #include "scene/matrix_math.h"
 
 #include <ode/ode.h>
@@ -88,7 +89,7 @@ class PhysicsWorld {
   void record_contact_pair(dGeomID g1, dGeomID g2);
   bool check_limits();
   void stop_all_bodies();
-  // The object index of a geom of the tables, or -1 (the ground plane, foreign geoms).
+  // The object index of a geom of the tables, or kNoIndex (the ground plane, foreign geoms).
   int object_of_geom(dGeomID g) const;
   // The object index whose body is b, or -1.
   int object_of_body(dBodyID b) const;

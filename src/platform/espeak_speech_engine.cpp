@@ -2,6 +2,7 @@
 // real time and this keeps the program on one thread); the samples then play as one buffer of
 // the sound device, so speaking never waits for the words to be heard.
 
+#include "platform/no_index.h"
 #include "platform/platform_log.h"
 #include "platform/sound_device.h"
 #include "platform/speech_engine.h"
@@ -124,7 +125,7 @@ class EspeakEngine : public SpeechEngine {
 
   int rate_;
   std::vector<Voice> voices_;
-  int selected_ = -1;
+  int selected_ = kNoIndex;
   int volume_ = 100;
   std::unique_ptr<SoundBuffer> playing_;
 };

@@ -236,3 +236,5 @@ RenderDevice* NullRenderSystem::create_device(const PresentParams& params, uint3
   result = RESULT_OK;
   return new NullRenderDevice(params);
 }
+
+RenderSystem* make_null_render_system(Platform&) { return new NullRenderSystem; }

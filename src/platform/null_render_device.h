@@ -73,3 +73,8 @@ class NullRenderSystem : public RenderSystem {
   uint32_t attempts[8] = {};
   int attempt_count = 0;
 };
+
+class Platform;
+
+// The render-system factory of tests and benchmarks: a fresh NullRenderSystem for every device.
+RenderSystem* make_null_render_system(Platform& platform);

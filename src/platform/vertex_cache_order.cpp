@@ -1,5 +1,7 @@
 #include "platform/vertex_cache_order.h"
 
+#include "platform/no_index.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +49,9 @@ void vertex_cache_order(const std::vector<uint32_t>& corners, uint32_t vertex_co
     tris_of[slot[i]] = i / 3;
   }
 
-  std::vector<int> cache_position(vertex_count, -1);
+  std::vector<int> cache_position(vertex_count, kNoIndex);
   std::vector<float> score(vertex_count);
-  for (uint32_t v = 0; v < vertex_count; ++v) score[v] = vertex_score(-1, live[v]);
+  for (uint32_t v = 0; v < vertex_count; ++v) score[v] = vertex_score(kNoIndex, live[v]);
   auto triangle_score = [&](uint32_t t) {
     return score[corners[t * 3]] + score[corners[t * 3 + 1]] + score[corners[t * 3 + 2]];
   };
@@ -99,7 +101,7 @@ void vertex_cache_order(const std::vector<uint32_t>& corners, uint32_t vertex_co
     // Vertices pushed out of the cache lose their place; all others in it get a new one.
     for (size_t i = 0; i < next_cache.size(); ++i) {
       uint32_t v = next_cache[i];
-      cache_position[v] = i < kCacheSize ? static_cast<int>(i) : -1;
+      cache_position[v] = i < kCacheSize ? static_cast<int>(i) : kNoIndex;
       score[v] = vertex_score(cache_position[v], live[v]);
     }
     // The next triangle is the best pending one that touches the cache.

@@ -346,7 +346,7 @@ class Parser {
         case Tok::cbrace: return true;
         case Tok::separator: break;
         case Tok::number:
-          if (keep) object.values.push_back(XValue{t.number, -1});
+          if (keep) object.values.push_back(XValue{t.number, kNoIndex});
           break;
         case Tok::list:
           if (keep) append_list(t, object);
@@ -413,7 +413,7 @@ class Parser {
         uint64_t bits = uint64_t(read_u32(p)) | uint64_t(read_u32(p + 4)) << 32;
         std::memcpy(&v, &bits, 8);
       }
-      object.values.push_back(XValue{v, -1});
+      object.values.push_back(XValue{v, kNoIndex});
     }
   }
 

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/no_index.h"
+
 // One data value: a number (integers and floats alike; both fit a double exactly) or a string.
 struct XValue {
   double number = 0.0;
-  int32_t string_index = -1;  // index into XObject::strings, or -1 for a number
+  int32_t string_index = kNoIndex;  // index into XObject::strings, or kNoIndex for a number
 
   bool is_string() const { return string_index >= 0; }
 };

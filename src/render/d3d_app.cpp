@@ -31,12 +31,24 @@ D3DApp::~D3DApp() {
 }
 
 void D3DApp::log(const char* format, ...) {
-  char line[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, 254, format, args);
+  log_v(format, args);
   va_end(args);
+}
+
+void D3DApp::log_v(const char* format, va_list args) {
+  char line[256];
+  std::vsnprintf(line, 254, format, args);
   log_text(line);
+}
+
+void app_log(const char* format, ...) {
+  if (!g_d3d_app) return;
+  va_list args;
+  va_start(args, format);
+  g_d3d_app->log_v(format, args);
+  va_end(args);
 }
 
 void D3DApp::log_text(const char* text) {
@@ -232,12 +244,12 @@ void D3DApp::centre_window() {
 
 void D3DApp::show_main_window() {
   if (!window) return;
-  if (window_mode >= 2) {
+  if (window_mode >= WINDOW_MAXIMISED) {
     window->set_maximised();
     return;
   }
-  windowed = window_mode;
-  if (window_mode == 0) {
+  windowed = window_mode;  // WINDOW_CENTRED is 1, full screen 0
+  if (window_mode == WINDOW_FULL_SCREEN) {
     display_mode.width = window_width;
     display_mode.height = window_height;
     apply_window_style();

@@ -5,6 +5,7 @@
 
 #include "platform/result_codes.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +42,9 @@ enum ShaderMode : int {
 
 constexpr int kLogCapacity = 64000;
 
+// How the main window shows; the numbers are those of the settings file.
+enum WindowMode : int { WINDOW_FULL_SCREEN = 0, WINDOW_CENTRED = 1, WINDOW_MAXIMISED = 2 };
+
 class D3DApp {
  public:
   // max_client_width/height: the client size of a maximised window on this desktop.
@@ -51,6 +55,7 @@ class D3DApp {
 
   // printf-style; one line, cut at 253 characters, ended by CR LF. Dropped when it would not fit.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void log_v(const char* format, va_list args);
   // Appends a line as it stands (no formatting).
   void log_text(const char* text);
   // True only for 0; anything else logs "<name> <source_file> line <line>" and gives false.
@@ -69,7 +74,7 @@ class D3DApp {
   int max_client_height;
   int window_width;
   int window_height;
-  int window_mode = 2;  // 0 full screen, 1 centred window, 2 maximised window
+  int window_mode = WINDOW_MAXIMISED;  // a WindowMode
   uint8_t suspended = 0;
   uint8_t paused = 0;
   uint8_t start_screen = 0;
@@ -187,6 +192,9 @@ class D3DApp {
 };
 
 extern D3DApp* g_d3d_app;
+
+// One line for the technical log of the application object; nothing while there is none.
+void app_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Traces a device call's result with this source file's component name and the line.
 #define QV_CHECK(result, component) g_d3d_app->check_hr((result), (component), __LINE__)

@@ -1,7 +1,7 @@
 #pragma once
 // One component of a robot: the parts read from components\<name>.cfg with their physics
 // objects, and the joints made between them. Part and joint numbers in the file are rows of the
-// two tables here; physics indices (-1 for none) are those of the one PhysicsWorld.
+// two tables here; physics indices (kNoIndex for none) are those of the one PhysicsWorld.
 
 #include "robot/robot_tables.h"
 

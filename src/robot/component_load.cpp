@@ -1,6 +1,6 @@
 // Component::load: components\<name>.cfg into a component and its robot's tables. Every
-// physics object and joint is recorded by the index its creation returned (-1 for none); a bad
-// line is logged and skipped, and what the file does hold is still loaded.
+// physics object and joint is recorded by the index its creation returned (kNoIndex for none); a
+// bad line is logged and skipped, and what the file does hold is still loaded.
 
 #include "robot/component.h"
 
@@ -61,7 +61,7 @@ bool model_path(const char* model, char (&path)[kModelPathChars]) {
 // poses when it is placed.
 int add_part_object(SceneObject* part) {
   PhysicsWorld* physics = live_physics();
-  if (!physics) return -1;
+  if (!physics) return kNoIndex;
   float* offset = g_scene_proxie ? g_scene_proxie->origin_offset : nullptr;
   float kept[3] = {};
   if (offset) {
@@ -121,7 +121,7 @@ void Component::load(Robot* owner_robot, const char* component_name, float dx, f
   int n = std::snprintf(file, sizeof file, "components\\%s.cfg", component_name);
   TextFileLines lines;
   if (n <= 0 || n >= static_cast<int>(sizeof file) || !lines.open(file)) {
-    if (g_d3d_app) g_d3d_app->log("Component %.60s: cannot open %.80s", component_name, file);
+    app_log("Component %.60s: cannot open %.80s", component_name, file);
     return;
   }
 
@@ -192,7 +192,7 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
         log_line(at, "more than %d joints, skipped", kComponentRows);
         break;
       }
-      int index = -1;
+      int index = kNoIndex;
       int b1 = part_body[p1], b2 = part_body[p2];
       // A part joined to itself would attach one body twice.
       if (physics && b1 >= 0 && b2 >= 0 && b1 != b2)
@@ -328,7 +328,8 @@ void Component::add_hierarchy_parts(SceneObject* node) {
   if (!node) return;
   if (node->type_code == OBJ_MESH && static_cast<Mesh*>(node)->mesh_data) {
     if (part_count >= kComponentRows) {
-      if (g_d3d_app) g_d3d_app->log("Component %.40s: more than %d parts, the rest of the assembly skipped", name, kComponentRows);
+      app_log("Component %.40s: more than %d parts, the rest of the assembly skipped", name,
+              kComponentRows);
       return;
     }
     static_cast<Mesh*>(node)->set_material_kind(node->name);

@@ -24,13 +24,13 @@ namespace {
 
 // Logs a name that had to be cut to fit its row.
 void copy_row_name_logged(char (&row)[kRowNameChars], const char* text, const char* table) {
-  if (!copy_row_name(row, text) && g_d3d_app)
-    g_d3d_app->log("Robot: %s name cut to %d characters: %.60s", table, kRowNameChars - 1, text);
+  if (!copy_row_name(row, text))
+    app_log("Robot: %s name cut to %d characters: %.60s", table, kRowNameChars - 1, text);
 }
 
 bool table_has_room(int count, const char* table, const char* name) {
   if (count < kRobotRows) return true;
-  if (g_d3d_app) g_d3d_app->log("Robot: %s table full (%d rows), %s skipped", table, kRobotRows, name);
+  app_log("Robot: %s table full (%d rows), %s skipped", table, kRobotRows, name);
   return false;
 }
 
@@ -58,7 +58,7 @@ Robot::~Robot() {
 void Robot::make_program() {
   program = new (std::nothrow) Program();
   if (!program) {
-    if (g_d3d_app) g_d3d_app->log("Robot: no memory for a program");
+    app_log("Robot: no memory for a program");
     return;
   }
   program->allocate_buffers();
@@ -81,42 +81,16 @@ void Robot::clear_tables() {
   component_count = 0;
 
   input_count = 0;
-  std::memset(inputs.name, 0, sizeof inputs.name);
-  std::memset(inputs.joint, 0, sizeof inputs.joint);
-  std::memset(inputs.body1, 0, sizeof inputs.body1);
-  std::memset(inputs.body2, 0, sizeof inputs.body2);
-  std::memset(inputs.kind, 0, sizeof inputs.kind);
-  std::memset(inputs.min, 0, sizeof inputs.min);
-  std::memset(inputs.max, 0, sizeof inputs.max);
-  std::memset(inputs.value, 0, sizeof inputs.value);
-  std::memset(inputs.smoothed, 0, sizeof inputs.smoothed);
-
+  clear_keeping_bindings(inputs);
   output_count = 0;
-  std::memset(outputs.name, 0, sizeof outputs.name);
-  std::memset(outputs.kind, 0, sizeof outputs.kind);
-  std::memset(outputs.part, 0, sizeof outputs.part);
-  std::memset(outputs.magnet_object, 0, sizeof outputs.magnet_object);
-  std::memset(outputs.magnet_joint, 0, sizeof outputs.magnet_joint);
-  std::memset(outputs.body, 0, sizeof outputs.body);
-  std::memset(outputs.value, 0, sizeof outputs.value);
-  std::memset(outputs.laser_distance, 0, sizeof outputs.laser_distance);
-  std::memset(outputs.world_velocity, 0, sizeof outputs.world_velocity);
-  std::memset(outputs.world_spin, 0, sizeof outputs.world_spin);
-  std::memset(outputs.local_velocity, 0, sizeof outputs.local_velocity);
-  std::memset(outputs.local_spin, 0, sizeof outputs.local_spin);
-
+  clear_keeping_bindings(outputs);
   light_count = 0;
-  std::memset(lights.name, 0, sizeof lights.name);
-  std::memset(lights.position_size, 0, sizeof lights.position_size);
-  std::memset(lights.color, 0, sizeof lights.color);
-  std::memset(lights.value, 0, sizeof lights.value);
+  clear_keeping_bindings(lights);
 
   release_sounds();
   sound_count = 0;
   component_sound_count = 0;
-  std::memset(sounds.name, 0, sizeof sounds.name);
-  std::memset(sounds.value, 0, sizeof sounds.value);
-  std::memset(sounds.buffer, 0, sizeof sounds.buffer);
+  clear_keeping_bindings(sounds);
 
   actuator_count = 0;
   actuators = {};
@@ -134,12 +108,12 @@ void Robot::clear_tables() {
 }
 
 int Robot::add_input(const char* row_name, int joint, InputKind kind, float min, float max) {
-  if (!table_has_room(input_count, "input", row_name)) return -1;
+  if (!table_has_room(input_count, "input", row_name)) return kNoIndex;
   int row = input_count++;
   copy_row_name_logged(inputs.name[row], row_name, "input");
   inputs.joint[row] = joint;
-  inputs.body1[row] = -1;
-  inputs.body2[row] = -1;
+  inputs.body1[row] = kNoIndex;
+  inputs.body2[row] = kNoIndex;
   inputs.kind[row] = kind;
   inputs.min[row] = min;
   inputs.max[row] = max;
@@ -149,20 +123,20 @@ int Robot::add_input(const char* row_name, int joint, InputKind kind, float min,
 }
 
 int Robot::add_output(const char* row_name, OutputKind kind, SceneObject* part, int body) {
-  if (!table_has_room(output_count, "output", row_name)) return -1;
+  if (!table_has_room(output_count, "output", row_name)) return kNoIndex;
   int row = output_count++;
   copy_row_name_logged(outputs.name[row], row_name, "output");
   outputs.kind[row] = kind;
   outputs.part[row] = part;
   outputs.body[row] = body;
   outputs.magnet_object[row] = nullptr;
-  outputs.magnet_joint[row] = -1;
+  outputs.magnet_joint[row] = kNoIndex;
   outputs.value[row] = 0.0f;
   return row;
 }
 
 int Robot::add_light(const char* row_name, const float position[3], float size, uint32_t color) {
-  if (!table_has_room(light_count, "light", row_name)) return -1;
+  if (!table_has_room(light_count, "light", row_name)) return kNoIndex;
   int row = light_count++;
   copy_row_name_logged(lights.name[row], row_name, "light");
   for (int k = 0; k < 3; ++k) lights.position_size[row][k] = position[k];
@@ -173,7 +147,7 @@ int Robot::add_light(const char* row_name, const float position[3], float size, 
 }
 
 int Robot::add_actuator(ActuatorKind kind, int body, int input, float scale, SceneObject* part) {
-  if (!table_has_room(actuator_count, "actuator", part ? part->name : "")) return -1;
+  if (!table_has_room(actuator_count, "actuator", part ? part->name : "")) return kNoIndex;
   int row = actuator_count++;
   actuators.kind[row] = kind;
   actuators.body[row] = body;
@@ -184,7 +158,7 @@ int Robot::add_actuator(ActuatorKind kind, int body, int input, float scale, Sce
 }
 
 int Robot::add_wing(int body, float area, SceneObject* part) {
-  if (!table_has_room(wing_count, "wing", part ? part->name : "")) return -1;
+  if (!table_has_room(wing_count, "wing", part ? part->name : "")) return kNoIndex;
   int row = wing_count++;
   wings.body[row] = body;
   wings.area[row] = area;

@@ -62,8 +62,8 @@ class Robot : public SceneObject {
   // Every part off, sounds stopped, the robot neither updated nor drawn (when it explodes).
   void disable_bodies();
 
-  // Rows, added by component loading and building. Each returns the row or -1 when the table
-  // is full (logged).
+  // Rows, added by component loading and building. Each returns the row or kNoIndex when the
+  // table is full (logged).
   int add_input(const char* row_name, int joint, InputKind kind, float min, float max);
   int add_output(const char* row_name, OutputKind kind, SceneObject* part, int body);
   int add_light(const char* row_name, const float position[3], float size, uint32_t color);
@@ -159,7 +159,7 @@ class Robot : public SceneObject {
   Component* components[kMaxComponents] = {};  // owned
   SceneObject* view = nullptr;                 // child named "view", owned
   int component_joint[kMaxComponents] = {};
-  int highlighted_input = -1;
+  int highlighted_input = kNoIndex;
   int axes_refresh_time = 0;
   int path_count = 0;
   int path_next_time = 0;

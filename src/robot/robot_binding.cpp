@@ -9,7 +9,7 @@
 
 namespace {
 
-// Binds rows 0..count-1 of one table; a row whose variable could not be made (-1) stays
+// Binds rows 0..count-1 of one table; a row whose variable could not be made (kNoIndex) stays
 // unbound and is never the first of a variable.
 void bind_table(Program& program, const char (*names)[kRowNameChars], int count, int32_t* variable,
                 uint8_t* first_of_variable) {

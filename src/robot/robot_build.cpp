@@ -50,8 +50,8 @@ Matrix normalised_axes(const Matrix& m) {
 
 void Robot::load(const char* robot_name) {
   release();
-  if (!copy_file_name(robot_name) && g_d3d_app)
-    g_d3d_app->log("Robot: file name cut to %d characters: %.60s", kRobotFileNameChars - 1, robot_name);
+  if (!copy_file_name(robot_name))
+    app_log("Robot: file name cut to %d characters: %.60s", kRobotFileNameChars - 1, robot_name);
   make_program();
   std::memset(component_joint, 0, sizeof component_joint);
   build();
@@ -90,7 +90,7 @@ void Robot::build() {
   if (component_count > 0) {
     const Component& first = *components[0];
     SceneObject* part = first.part_count > 0 ? first.parts[0] : nullptr;
-    int body = first.part_count > 0 ? first.part_body[0] : -1;
+    int body = first.part_count > 0 ? first.part_body[0] : kNoIndex;
     if (!has_output(*this, "collision")) add_output("collision", OUTPUT_COLLISION, part, body);
     if (!has_output(*this, "damage")) add_output("damage", OUTPUT_DAMAGE, part, body);
     if (!has_output(*this, "robot")) add_output("robot", OUTPUT_POSITION, part, body);
@@ -106,7 +106,7 @@ void Robot::build() {
 
 void Robot::add_sound_row(const char* sound_name) {
   if (sound_count >= kRobotRows) {
-    if (g_d3d_app) g_d3d_app->log("Robot: sound table full, %s skipped", sound_name);
+    app_log("Robot: sound table full, %s skipped", sound_name);
     return;
   }
   load_sound(sound_count, kEffectSoundRange, sound_name);
@@ -152,7 +152,7 @@ void Robot::read_robot_file() {
   int n = std::snprintf(path, sizeof path, "robots\\%s", file_name);
   TextFileLines lines;
   if (n <= 0 || n >= static_cast<int>(sizeof path) || !lines.open(path)) {
-    if (g_d3d_app) g_d3d_app->log("Robot: cannot open %.120s", path);
+    app_log("Robot: cannot open %.120s", path);
     return;
   }
   char line[kRobotLineChars];
@@ -160,7 +160,7 @@ void Robot::read_robot_file() {
   while (lines.next(line, sizeof line, overlong)) {
     if (std::strchr(line, '@')) break;
     if (overlong) {
-      if (g_d3d_app) g_d3d_app->log("Robot %.60s line %d: too long, skipped", file_name, lines.line_number());
+      app_log("Robot %.60s line %d: too long, skipped", file_name, lines.line_number());
       continue;
     }
     if (!line[0] || std::strstr(line, "//") || !std::strstr(line, "[comp]")) continue;
@@ -169,14 +169,13 @@ void Robot::read_robot_file() {
     int read = std::sscanf(line, "%119s %119s %f %f %f", key, component, &d[0], &d[1], &d[2]);
     if (read < 2) continue;
     if (read < 5 || !file_numbers_in_range(d, 3)) {
-      if (g_d3d_app)
-        g_d3d_app->log("Robot %.60s line %d: offset incomplete or out of range, those numbers are 0",
-                       file_name, lines.line_number());
+      app_log("Robot %.60s line %d: offset incomplete or out of range, those numbers are 0",
+              file_name, lines.line_number());
       for (float& v : d) v = file_numbers_in_range(&v, 1) ? v : 0.0f;
     }
     if (component_count >= kMaxComponents) {
-      if (g_d3d_app) g_d3d_app->log("Robot %.60s: more than %d components, %.60s skipped", file_name,
-                                    kMaxComponents, component);
+      app_log("Robot %.60s: more than %d components, %.60s skipped", file_name,
+              kMaxComponents, component);
       continue;
     }
     add_component(component, d[0], d[1], d[2]);

@@ -1,5 +1,5 @@
 // Magnets: an output that grabs the nearest foreign object within reach with a ball joint and
-// lets it go again. A row holds a joint while magnet_joint is 0 or more; -1 is none.
+// lets it go again. A row holds a joint while magnet_joint is 0 or more; kNoIndex is none.
 
 #include "robot/robot.h"
 
@@ -23,7 +23,7 @@ bool Robot::magnet_holds_joint(int row) const {
   const PhysicsWorld* physics = g_physics;
   int joint = outputs.magnet_joint[row];
   if (!physics || joint < 0 || joint >= physics->joint_count || !physics->joints[joint]) return false;
-  int a = -1, b = -1;
+  int a = kNoIndex, b = kNoIndex;
   physics->get_joint_bodies(joint, a, b);
   return a >= 0 && b >= 0 && physics->owners[a] == outputs.part[row] &&
          physics->owners[b] == outputs.magnet_object[row];
@@ -36,7 +36,7 @@ void Robot::magnet_release(int row) {
       g_physics->destroy_joint(outputs.magnet_joint[row]);
       play_magnet_sound();
     }
-    outputs.magnet_joint[row] = -1;
+    outputs.magnet_joint[row] = kNoIndex;
     outputs.magnet_object[row] = nullptr;
   }
   outputs.value[row] = 0.0f;
@@ -52,7 +52,7 @@ void Robot::magnet_attach(int row) {
   float height = p.y + (g_scene_proxie ? g_scene_proxie->origin_offset[1] : 0.0f);
   float reach = 2.0f * std::max(height, 1.0f);
 
-  int magnet = -1, caught = -1;
+  int magnet = kNoIndex, caught = kNoIndex;
   float best = reach;
   for (int i = 0; i < physics->object_count; ++i) {
     SceneObject* object = physics->owners[i];

@@ -106,7 +106,7 @@ void Robot::draw_glow_sprite(const Vector3& position, float size, uint32_t colou
 
 void Robot::draw_overlays() {
   RenderDevice* d = overlay_device();
-  if (!d || !g_scene_proxie || g_scene_proxie->render_pass == 1) return;
+  if (!d || !g_scene_proxie || g_scene_proxie->render_pass == PASS_OPAQUE) return;
   const SceneProxie& shared = *g_scene_proxie;
   d->set_render_state(RS_ALPHABLENDENABLE, 1);
   d->set_render_state(RS_SRCBLEND, BLEND_SRCALPHA);

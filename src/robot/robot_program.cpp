@@ -18,20 +18,20 @@ void read_program_file(Program& program, const char* name) {
   std::string data_name = std::string("programs\\") + name;
   std::filesystem::path path;
   if (!name[0] || !is_safe_data_name(name)) {
-    if (g_d3d_app) g_d3d_app->log("Robot: program name refused: %.100s", name);
+    app_log("Robot: program name refused: %.100s", name);
     return;
   }
   if (!resolve_data_path(data_name, path)) return;  // logged
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    if (g_d3d_app) g_d3d_app->log("Robot: no program %.100s", data_name.c_str());
+    app_log("Robot: no program %.100s", data_name.c_str());
     return;
   }
   size_t n = std::fread(program.source, 1, kSourceBytes - 1, file);
   bool longer = n == kSourceBytes - 1 && std::fgetc(file) != EOF;
   std::fclose(file);
-  if (longer && g_d3d_app)
-    g_d3d_app->log("Robot: program cut to %d bytes: %.100s", kSourceBytes - 1, name);
+  if (longer)
+    app_log("Robot: program cut to %d bytes: %.100s", kSourceBytes - 1, name);
   program.source[n] = 0;
   program.read_pos = 0;
 }
@@ -48,9 +48,9 @@ bool Robot::set_program_name(const char* name) {
 
 void Robot::load_program(const char* name) {
   if (!program) return;
-  if (!set_program_name(name) && g_d3d_app)
-    g_d3d_app->log("Robot: program name cut to %d characters: %.60s", kRobotFileNameChars - 1,
-                   name ? name : "");
+  if (!set_program_name(name))
+    app_log("Robot: program name cut to %d characters: %.60s", kRobotFileNameChars - 1,
+            name ? name : "");
   program->clear();
   if (program->source) read_program_file(*program, program_name);
   bind_variables();

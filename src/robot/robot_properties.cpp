@@ -14,9 +14,9 @@ namespace {
 // "x", "y", "z" after a prefix: the axis 0..2, or -1.
 int axis_after(const char* name, const char* prefix) {
   size_t n = std::strlen(prefix);
-  if (std::strncmp(name, prefix, n) != 0) return -1;
+  if (std::strncmp(name, prefix, n) != 0) return kNoIndex;
   const char* rest = name + n;
-  if (rest[0] < 'x' || rest[0] > 'z' || rest[1] != 0) return -1;
+  if (rest[0] < 'x' || rest[0] > 'z' || rest[1] != 0) return kNoIndex;
   return rest[0] - 'x';
 }
 

@@ -16,8 +16,8 @@ bool sound_device_ready() { return g_sound && g_sound->ready; }
 bool Robot::load_sound(int row, float range, const char* sound_name) {
   if (row < 0 || row >= kRobotRows) return false;
   // The name binds the row to its program variable, with or without a sound device.
-  if (!copy_row_name(sounds.name[row], sound_name) && g_d3d_app)
-    g_d3d_app->log("Robot: sound name cut to %d characters: %.60s", kRowNameChars - 1, sound_name);
+  if (!copy_row_name(sounds.name[row], sound_name))
+    app_log("Robot: sound name cut to %d characters: %.60s", kRowNameChars - 1, sound_name);
   if (!sound_device_ready()) return false;
   g_sound->release_buffer(sounds.buffer[row]);
   char path[kRowNameChars + 16];

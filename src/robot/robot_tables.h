@@ -1,10 +1,13 @@
 #pragma once
 // The robot's tables: fixed tables of 256 rows stored column by column (each column an array of
 // 256 entries; row i is entry i of every column). Row numbers are the identities that panels,
-// part properties and the writers use. Physics indices are those of the one PhysicsWorld, -1 for
-// none.
+// part properties and the writers use. Physics indices are those of the one PhysicsWorld,
+// kNoIndex for none.
 
 #include <cstdint>
+#include <cstring>
+
+#include "platform/no_index.h"
 
 class SceneObject;
 class SoundBuffer;
@@ -40,7 +43,7 @@ enum ActuatorKind : int32_t {
 // One per [input] line, plus one per animated part.
 struct RobotInputTable {
   char name[kRobotRows][kRowNameChars];
-  int32_t joint[kRobotRows];  // -1: no joint (animated part, or the joint was refused)
+  int32_t joint[kRobotRows];  // kNoIndex: no joint (animated part, or the joint was refused)
   int32_t body1[kRobotRows];
   int32_t body2[kRobotRows];
   InputKind kind[kRobotRows];
@@ -102,6 +105,19 @@ struct WingTable {
   float area[kRobotRows];
   SceneObject* part[kRobotRows];
 };
+
+// Clears every column of a table but its bindings (variable, first_of_variable): the program's
+// variables stay bound while the robot is built again.
+template <class Table>
+void clear_keeping_bindings(Table& table) {
+  int32_t variable[kRobotRows];
+  uint8_t first_of_variable[kRobotRows];
+  std::memcpy(variable, table.variable, sizeof variable);
+  std::memcpy(first_of_variable, table.first_of_variable, sizeof first_of_variable);
+  table = {};
+  std::memcpy(table.variable, variable, sizeof variable);
+  std::memcpy(table.first_of_variable, first_of_variable, sizeof first_of_variable);
+}
 
 // Copies text into a row name, cut to 39 characters; returns false when it had to cut.
 bool copy_row_name(char (&row)[kRowNameChars], const char* text);

@@ -57,7 +57,7 @@ void SceneProxie::load_shaders() {
     const ShaderPairSource& source = shader_pair_source(pair);
     if (!source.vertex || !source.pixel) continue;
     shader_pairs[pair] = device->create_shader_pair(source.vertex, source.pixel);
-    if (!shader_pairs[pair] && g_d3d_app) g_d3d_app->log("Shader pair %d cannot be made", pair);
+    if (!shader_pairs[pair]) app_log("Shader pair %d cannot be made", pair);
   }
 }
 

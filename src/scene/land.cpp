@@ -166,7 +166,7 @@ void Land::finish_vertices() {
 }
 
 void Land::render() {
-  if (ground_drawn() && scene_shared_state().render_pass != 2) render_fixed();
+  if (ground_drawn() && scene_shared_state().render_pass != PASS_TRANSLUCENT) render_fixed();
 }
 
 void Land::draw_triangles(RenderDevice& device) {

@@ -17,8 +17,8 @@ int alloc_light_index() {
       return i;
     }
   }
-  if (g_d3d_app) g_d3d_app->log("light: all %d light indices are in use", kLightIndexPoolSize);
-  return -1;
+  app_log("light: all %d light indices are in use", kLightIndexPoolSize);
+  return kNoIndex;
 }
 
 void free_light_index(int index) {
@@ -82,12 +82,12 @@ void Light::release() {
   // The parent's release is followed by the destructor's: give the index back only once, so
   // that a light made in between cannot lose its index to this one.
   free_light_index(light_index);
-  light_index = -1;
+  light_index = kNoIndex;
 }
 
 void Light::render() {
   SceneObject::render();
-  if (scene_shared_state().render_pass == 2 || light_index < 0) return;
+  if (scene_shared_state().render_pass == PASS_TRANSLUCENT || light_index == kNoIndex) return;
   RenderDevice* d = device();
   if (!d) return;
   if (enabled) {

@@ -3,6 +3,7 @@
 // world matrix, its colours come through three factors, and its device index from a pool shared
 // by the whole program. The scene's sun is one, turned into a directional light.
 
+#include "platform/no_index.h"
 #include "platform/render_device.h"
 #include "platform/result_codes.h"
 #include "scene/scene_object.h"
@@ -46,7 +47,7 @@ class Light : public SceneObject {
   float diffuse_factor = 1.0f;
   float specular_factor = 1.0f;
   DeviceLight light;
-  int32_t light_index = -1;  // −1: none (the pool was full, or the light was released)
+  int32_t light_index = kNoIndex;  // none: the pool was full, or the light was released
 };
 
 Result create_light(SceneObject* parent, Light** out);

@@ -63,13 +63,13 @@ void Mesh::set_bump_reflect(float bump_amount, float reflect_amount) {
   reflect = reflect_amount;
 }
 
-// Opaque subsets go to pass 1, translucent ones (0.05 < alpha < 0.75) to pass 2; pass 0 takes
-// both. Nearly invisible materials count as opaque.
+// Opaque subsets go to the opaque pass, translucent ones (0.05 < alpha < 0.75) to the translucent
+// pass; PASS_ALL takes both. Nearly invisible materials count as opaque.
 static bool is_translucent(float alpha) { return alpha > 0.05f && alpha < 0.75f; }
 
 static bool pass_draws(int render_pass, float alpha) {
-  if (render_pass == 1) return !is_translucent(alpha);
-  if (render_pass == 2) return is_translucent(alpha);
+  if (render_pass == PASS_OPAQUE) return !is_translucent(alpha);
+  if (render_pass == PASS_TRANSLUCENT) return is_translucent(alpha);
   return true;
 }
 
@@ -238,12 +238,12 @@ void Mesh::render_shadow() {
   Matrix kept = world;
   world = world * ground_shadow_matrix();
   begin_stencil_shadow(device);
-  shared.render_pass = 1;
+  shared.render_pass = PASS_OPAQUE;
   g_d3d_app->culling_off = 1;
   render();
   world = kept;
   g_d3d_app->culling_off = 0;
-  shared.render_pass = 0;
+  shared.render_pass = PASS_ALL;
   end_stencil_shadow(device);
 }
 

@@ -158,7 +158,7 @@ void SceneObject::scatter_parts() {
 }
 
 static void log_line(const char* text) {
-  if (g_d3d_app) g_d3d_app->log("%s", text);
+  app_log("%s", text);
 }
 
 bool SceneObject::add_child(SceneObject* child) {

@@ -3,6 +3,7 @@
 
 #include "scene/scene_object.h"
 
+#include "platform/no_index.h"
 #include "scene/ray_bounds.h"
 #include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
@@ -178,7 +179,7 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
               return a.near < b.near || (a.near == b.near && a.index < b.index);
             });
   SceneProxie& shared = scene_shared_state();
-  int holder = -1;  // the child holding the nearest hit; -1 for one found before this node
+  int holder = kNoIndex;  // the child holding the nearest hit; none for one found before this node
   bool stopped = false;
   for (size_t k = start; k < list.size() && !stopped; ++k) {
     // The rest lie wholly beyond the nearest hit: none can take it, not even by a tie.

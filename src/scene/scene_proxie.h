@@ -80,6 +80,10 @@ class SceneServices {
   virtual void leave_simulation() {}
 };
 
+// What a draw of the scene takes: every subset, or opaque and translucent ones in passes of their
+// own (translucent after opaque, so that they blend over it).
+enum RenderPass : int { PASS_ALL = 0, PASS_OPAQUE = 1, PASS_TRANSLUCENT = 2 };
+
 class SceneProxie {
  public:
   SceneProxie();
@@ -179,7 +183,7 @@ class SceneProxie {
   // View and picking.
   float far_plane = 50000.0f;
   float view_distance = 5000.0f;
-  int render_pass = 0;  // 0 all, 1 opaque only, 2 translucent only
+  int render_pass = PASS_ALL;  // a RenderPass
   uint8_t pick_nearest = 1;
   float pick_distance = 1e6f;
   float pick_margin = 2.0f;

@@ -11,7 +11,7 @@ Smoke* SceneProxie::spawn_smoke(float x, float y, float z, SceneObject* parent, 
   if (!under) return nullptr;
   Smoke* smoke = nullptr;
   if (create_object(under, &smoke) != RESULT_OK || !smoke) {
-    if (g_d3d_app) g_d3d_app->log("scene_proxie: could not create a smoke trail");
+    app_log("scene_proxie: could not create a smoke trail");
     return nullptr;
   }
   smoke->set_position(x, y, z);

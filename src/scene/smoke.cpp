@@ -141,7 +141,7 @@ static uint32_t channel(int value) { return static_cast<uint32_t>(std::clamp(val
 
 void Smoke::render() {
   const SceneProxie& shared = scene_shared_state();
-  if (shared.render_pass == 1) return;
+  if (shared.render_pass == PASS_OPAQUE) return;
   SceneObject::render();
   RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
   if (!visible || count == 0 || !device) return;

@@ -101,7 +101,7 @@ void Sprinkle::update() {
 
 void Sprinkle::render() {
   const SceneProxie& shared = scene_shared_state();
-  if (shared.render_pass == 1) return;
+  if (shared.render_pass == PASS_OPAQUE) return;
   SceneObject::render();
   RenderDevice* d = device();
   if (count == 0 || !visible || !d || !vertex_buffer) return;

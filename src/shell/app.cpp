@@ -138,8 +138,8 @@ int run_program(App& app) {
   window_spec.height = d3d.window_height;
   window_spec.x = (screen_w - window_spec.width) / 2;
   window_spec.y = (screen_h - window_spec.height) / 2;
-  window_spec.maximised = d3d.window_mode >= 2;
-  window_spec.fullscreen = d3d.window_mode == 0;
+  window_spec.maximised = d3d.window_mode >= WINDOW_MAXIMISED;
+  window_spec.fullscreen = d3d.window_mode == WINDOW_FULL_SCREEN;
   if (!platform.open_window(window_spec)) {
     fail(app, "cannot open the main window");
     return 1;

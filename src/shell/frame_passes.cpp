@@ -71,7 +71,7 @@ void Scene::on_reset_failed() {
   if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0)
     save_situation(kAutosaveSituation, "This situation was saved by the program.", false);
   std::fprintf(stderr, "quorvane: the render device cannot be reset\n");
-  g_d3d_app->log("The render device cannot be reset; the program ends");
+  app_log("The render device cannot be reset; the program ends");
   post_quit(platform_);
 }
 
@@ -123,9 +123,9 @@ void Scene::render_world(RenderDevice& device) {
   app.shader_mode = SHADER_FIXED;
   if (!app.use_shaders && !app.use_shadow) {
     // The world root holds the sun, the ground and the objects.
-    shared.render_pass = 1;
+    shared.render_pass = PASS_OPAQUE;
     world_root.render();
-    shared.render_pass = 2;
+    shared.render_pass = PASS_TRANSLUCENT;
     world_root.render();
   } else {
     if (sun) sun->render();
@@ -133,13 +133,13 @@ void Scene::render_world(RenderDevice& device) {
     if (app.use_shaders) app.shader_mode = shadows ? SHADER_LIT_SHADOWED : SHADER_LIT;
     if (!app.use_shaders) app.shader_mode = SHADER_FIXED;
     if (objects) {
-      shared.render_pass = 1;
+      shared.render_pass = PASS_OPAQUE;
       objects->render();
-      shared.render_pass = 2;
+      shared.render_pass = PASS_TRANSLUCENT;
       objects->render();
     }
   }
-  shared.render_pass = 0;
+  shared.render_pass = PASS_ALL;
   app.shader_mode = SHADER_FIXED;
   // The joint overlay joins here once the scene editor draws its joints.
 }

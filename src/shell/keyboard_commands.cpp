@@ -46,16 +46,16 @@ void Scene::select_next_robot() {
     for (int i = 0; i < n; ++i) {
       Robot* robot = robots[(s + i) % n];
       if (robot == selected_robot) continue;
-      set_camera_mode(1);
+      set_camera_mode(CAMERA_FREE);
       selected_robot = robot;
-      set_camera_mode(0);
+      set_camera_mode(CAMERA_CHASE);
       tab_start = (s + 1) % n;
       chosen = robot;
       click();
       break;
     }
   }
-  set_camera_mode(0);
+  set_camera_mode(CAMERA_CHASE);
   // Said last, so that the camera's own message does not hide which robot was chosen.
   if (chosen) {
     char upper[kRobotFileNameChars];
@@ -127,7 +127,7 @@ void Scene::on_key_down(int key, bool shift) {
       select_next_robot();
       break;
     case VK_F2:
-      set_camera_mode((camera_mode + 1) % 3);
+      set_camera_mode((camera_mode + 1) % kCameraKeyModes);
       click();
       break;
     case VK_F3:

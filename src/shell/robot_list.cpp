@@ -56,7 +56,7 @@ bool Scene::remove_robot(int index) {
   if (robot_count < 1 || index < 0 || index >= robot_count) return false;
   Robot* robot = robots[index];
   if (robot == selected_robot) {
-    set_camera_mode(1);
+    set_camera_mode(CAMERA_FREE);
     selected_robot = nullptr;
   }
   forget_selected(*g_scene_proxie, robot);
@@ -71,7 +71,7 @@ void Scene::select_robot(int index) {
   if (index < 0 || index >= robot_count) return;
   Robot* robot = robots[index];
   if (robot == selected_robot) return;
-  set_camera_mode(1);
+  set_camera_mode(CAMERA_FREE);
   selected_robot = robot;
   SceneProxie& shared = *g_scene_proxie;
   for (int i = 0; i < shared.selection_count; ++i) shared.selection[i] = nullptr;

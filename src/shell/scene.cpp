@@ -120,17 +120,17 @@ bool Scene::on_resize() {
 bool Scene::populate() {
   SceneProxie& shared = *g_scene_proxie;
   if (create_land(&world_root, &land) == RESULT_OK) land->create_buffers();
-  else g_d3d_app->log("scene: could not create the ground");
+  else app_log("scene: could not create the ground");
   if (create_light(&world_root, &sun) == RESULT_OK) {
     shared.sun_light = &sun->light;
     sun->light.type = LIGHT_DIRECTIONAL;
   } else {
-    g_d3d_app->log("scene: could not create the sun");
+    app_log("scene: could not create the sun");
   }
   // The sky box's light file colours and turns the sun (a white default sun without one).
   shared.load_light_config(sun);
   if (!create_group_object(&world_root, &objects, "objects")) {
-    g_d3d_app->log("scene: could not create the objects group");
+    app_log("scene: could not create the objects group");
     return false;
   }
   objects->radius = 1e6f;  // never culled
@@ -155,7 +155,7 @@ void Scene::add_birds(int count) {
 
 void Scene::clear(bool end_script) {
   (void)end_script;  // the tutorial script ends here once scripts exist
-  set_camera_mode(1);
+  set_camera_mode(CAMERA_FREE);
   world_root.release();
   sun = nullptr;
   land = nullptr;
@@ -192,9 +192,9 @@ void Scene::restore_device_objects() {
 void Scene::set_camera_mode(int mode) {
   // The camera modes act on the selected robot's child node "view".
   SceneObject* view_node = selected_robot ? selected_robot->view : nullptr;
-  if (mode == 0) chase_camera(view_node);
-  else if (mode == 1) free_camera(view_node);
-  else if (mode == 2) mount_camera(view_node);
+  if (mode == CAMERA_CHASE) chase_camera(view_node);
+  else if (mode == CAMERA_FREE) free_camera(view_node);
+  else if (mode == CAMERA_MOUNTED) mount_camera(view_node);
   camera_mode = mode;
 }
 

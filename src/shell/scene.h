@@ -21,6 +21,16 @@ class SoundBuffer;
 
 constexpr int kUiSounds = 8;
 
+// Where the camera is; the numbers are those situation files and settings keep.
+enum CameraMode : int {
+  CAMERA_CHASE = 0,    // follows the selected robot's view node from behind
+  CAMERA_FREE = 1,     // flown by the user
+  CAMERA_MOUNTED = 2,  // a child of the selected robot's view node ("pilot" in situations)
+  CAMERA_PLACED = 3,   // where a situation's camera line of no known word put it
+};
+// F2 turns through the first three.
+constexpr int kCameraKeyModes = 3;
+
 class Scene {
  public:
   Scene();
@@ -110,7 +120,7 @@ class Scene {
   bool remove_robot(int index);
   void select_robot(int index);
 
-  // 0 chase, 1 free, 2 mounted on the selected robot's view node; any other value is stored.
+  // Chase, free or mounted on the selected robot's view node; any other value is stored.
   void set_camera_mode(int mode);
   // The camera modes on a given view node (set_camera_mode passes the selected robot's).
   void chase_camera(SceneObject* view_node);
@@ -133,7 +143,7 @@ class Scene {
   float view_pitch = 0.0f;
   float view_yaw = 0.0f;
 
-  int camera_mode = 1;  // 0 chase, 1 free, 2 mounted, 3 attached by a situation
+  int camera_mode = CAMERA_FREE;  // a CameraMode
 
   // The tutorial script a situation names; it starts on the next frame.
   char script_name[40] = {};

@@ -67,7 +67,7 @@ void ShellServices::camera_look_at(const SceneObject* object) {
 void ShellServices::on_object_removed(const SceneObject* object) {
   if (!g_scene || !object) return;
   const Camera& camera = g_scene->camera;
-  if (camera.parent == object || camera.target == object) g_scene->set_camera_mode(1);
+  if (camera.parent == object || camera.target == object) g_scene->set_camera_mode(CAMERA_FREE);
 }
 
 void ShellServices::move_world(float dx, float dy, float dz) {

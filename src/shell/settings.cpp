@@ -178,12 +178,12 @@ void apply(const Setting& s, const std::string& line, double value, bool has_val
     return;
   }
   if (!has_value) {
-    g_d3d_app->log("Ignored a setting without a value: %.200s", line.c_str());
+    app_log("Ignored a setting without a value: %.200s", line.c_str());
     return;
   }
   double clamped = std::clamp(value, s.min, s.max);
   if (clamped != value && s.kind != Kind::flag)
-    g_d3d_app->log("Setting %s: %g is out of range, using %g", s.key, value, clamped);
+    app_log("Setting %s: %g is out of range, using %g", s.key, value, clamped);
   switch (s.kind) {
     case Kind::flag: *static_cast<uint8_t*>(p) = value != 0.0 ? 1 : 0; break;
     case Kind::integer: *static_cast<int*>(p) = static_cast<int>(clamped); break;

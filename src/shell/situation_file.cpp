@@ -63,9 +63,9 @@ void append(std::string& out, const char* format, ...) {
 
 const char* camera_mode_word(int mode) {
   switch (mode) {
-    case 0: return "chase";
-    case 1: return "free";
-    case 2: return "pilot";
+    case CAMERA_CHASE: return "chase";
+    case CAMERA_FREE: return "free";
+    case CAMERA_MOUNTED: return "pilot";
     default: return "null";
   }
 }
@@ -144,7 +144,7 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
   // A piloted camera is read back as a place relative to its robot's view node: that is what
   // it is written as. Every other camera is at its absolute place.
   Vector3 at = camera.local_position();
-  if (camera_mode != 2 || !camera.is_mounted()) {
+  if (camera_mode != CAMERA_MOUNTED || !camera.is_mounted()) {
     at = camera.world_position();
     at = {at.x + o[0], at.y + o[1], at.z + o[2]};
   }
@@ -172,7 +172,7 @@ void Scene::load_situation_object(const std::string& line, bool fixed) {
   std::sscanf(line.c_str(), "%119s %f %f %f %f %f %f %f %f %f %f %f", name, &v[0], &v[1], &v[2],
               &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]);
   if (!file_numbers_in_range(v, 11)) {
-    g_d3d_app->log("Situation object %.60s has a number out of range, not added", name);
+    app_log("Situation object %.60s has a number out of range, not added", name);
     return;
   }
   std::string model = name;
@@ -185,7 +185,7 @@ void Scene::load_situation_object(const std::string& line, bool fixed) {
   if (fixed) mesh->movable = false;
   std::string path = "parts\\" + model;
   if (!is_safe_data_name(path)) {
-    g_d3d_app->log("Situation names a model outside the data folder: %.100s", name);
+    app_log("Situation names a model outside the data folder: %.100s", name);
   } else {
     mesh->load_file(path.c_str());
   }
@@ -215,9 +215,9 @@ void Scene::load_situation_robot(const std::string& line) {
     name = word;
   }
   if (!file_numbers_in_range(v, 6)) {
-    g_d3d_app->log("Situation robot %.60s has a number out of range, not added", name.c_str());
+    app_log("Situation robot %.60s has a number out of range, not added", name.c_str());
   } else if (!is_safe_data_name("robots\\" + name)) {
-    g_d3d_app->log("Situation names a robot outside the data folder: %.100s", name.c_str());
+    app_log("Situation names a robot outside the data folder: %.100s", name.c_str());
   } else if (add_robot(name.c_str(), false)) {
     Robot* robot = robots[robot_count - 1];
     const float* o = g_scene_proxie->origin_offset;
@@ -227,7 +227,7 @@ void Scene::load_situation_robot(const std::string& line) {
     robot->set_position(v[0] - o[0], v[1] - o[1], v[2] - o[2]);
     robot->scatter_parts();
   } else {
-    g_d3d_app->log("Situation robot not added: %.100s", name.c_str());
+    app_log("Situation robot not added: %.100s", name.c_str());
   }
   if (robot_count > 0) selected_robot = robots[robot_count - 1];
 }
@@ -239,7 +239,7 @@ void Scene::load_situation_camera(const std::string& line) {
   std::sscanf(line.c_str(), "%31s %31s %f %f %f %f %f %d", tag, mode, &x, &y, &z, &pitch, &yaw, &index);
   const float numbers[5] = {x, y, z, pitch, yaw};
   if (!file_numbers_in_range(numbers, 5)) {
-    g_d3d_app->log("Situation camera has a number out of range, the camera stays");
+    app_log("Situation camera has a number out of range, the camera stays");
     return;
   }
   const float* o = g_scene_proxie->origin_offset;
@@ -257,14 +257,14 @@ void Scene::load_situation_camera(const std::string& line) {
     camera.set_position(x - o[0], y - o[1], z - o[2]);
     set_angles();
     view->show_bounds = false;
-    camera_mode = 2;
+    camera_mode = CAMERA_MOUNTED;
   } else if (word.find("chase") != std::string::npos && robot_ok) {
     selected_robot = robots[index];
     if (camera.parent) camera.parent->remove_child(&camera);
     set_angles();
     camera.target = selected_robot->view;
     selected_robot->view->show_bounds = true;
-    camera_mode = 0;
+    camera_mode = CAMERA_CHASE;
     camera.sync_chase_angles();
   } else if (word.find("free") != std::string::npos ||
              ((word.find("pilot") != std::string::npos || word.find("chase") != std::string::npos) &&
@@ -274,11 +274,11 @@ void Scene::load_situation_camera(const std::string& line) {
     camera.target = nullptr;
     camera.set_position(x - o[0], y - o[1], z - o[2]);
     set_angles();
-    camera_mode = 1;
+    camera_mode = CAMERA_FREE;
   } else {
     camera.set_position(x - o[0], y - o[1], z - o[2]);
     set_angles();
-    camera_mode = 3;
+    camera_mode = CAMERA_PLACED;
   }
 }
 
@@ -321,7 +321,7 @@ void Scene::load_situation(const char* path) {
       }
     }
   } else {
-    g_d3d_app->log("Cannot read the situation %.200s", path);
+    app_log("Cannot read the situation %.200s", path);
   }
   if (g_physics) g_physics->rebuild(false);
 }

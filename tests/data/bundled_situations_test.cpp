@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 Vector3 position_of(const SceneObject* object) { return object->world_position(); }
 
 // How far a body's up axis leans from the vertical: 1 upright, −1 upside down.
@@ -50,7 +48,7 @@ class SituationRun {
       : frame_ms_(std::move(frame_ms)) {
     fs::copy(fs::path(QV_DATA), data_.path(), fs::copy_options::recursive);
     app_ = std::make_unique<App>(platform_);
-    app_->d3d_app->system_factory = make_null_system;
+    app_->d3d_app->system_factory = make_null_render_system;
     started_ = app_->scene->startup(platform_);
     if (started_) scene().load_situation(("situations\\" + name).c_str());
   }

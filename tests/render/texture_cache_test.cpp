@@ -16,8 +16,6 @@ using namespace test_images;
 
 namespace {
 
-RenderSystem* null_system(Platform&) { return new NullRenderSystem; }
-
 std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 struct TextureCacheTest : ::testing::Test {
@@ -29,7 +27,7 @@ struct TextureCacheTest : ::testing::Test {
     app = std::make_unique<D3DApp>(800, 600);
     app->log_written = true;
     g_d3d_app = app.get();
-    app->system_factory = null_system;
+    app->system_factory = make_null_render_system;
     WindowSpec window_spec;
     platform.open_window(window_spec);
     ASSERT_TRUE(app->create_device(platform));

@@ -34,13 +34,11 @@ TEST_F(MeshLoad, NamesTheObjectByTheLowerCasedPath) {
   EXPECT_EQ(mesh.textures[1], nullptr);
 }
 
-RenderSystem* null_system(Platform&) { return new NullRenderSystem; }
-
 // With the null render device, whose textures live in memory, the texture cache really loads.
 class MeshTextures : public ModelFixture {
  protected:
   MeshTextures() {
-    app->system_factory = null_system;
+    app->system_factory = make_null_render_system;
     WindowSpec window_spec;
     platform.open_window(window_spec);
     EXPECT_TRUE(app->create_device(platform));

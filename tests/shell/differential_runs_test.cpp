@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSteps = 1000;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 // One step's record: every robot's output values and laser distances, the index of what each
 // laser hit, and the world matrix of every object of the world.
 void record_step(const Scene& scene, std::vector<float>& out) {
@@ -87,7 +85,7 @@ std::vector<std::vector<float>> run(const std::string& name, RunOptions options,
   qv_set_rand_state(seed);
   set_exhaustive_ray_queries(options.exhaustive_queries);
   App app(platform);
-  app.d3d_app->system_factory = make_null_system;
+  app.d3d_app->system_factory = make_null_render_system;
   EXPECT_TRUE(app.scene->startup(platform));
   Scene& scene = *app.scene;
   scene.load_situation(("situations\\" + name).c_str());

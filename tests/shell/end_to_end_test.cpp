@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 struct Pose {
   float x, y, z;
 };
@@ -104,7 +102,7 @@ SituationRun run_situation(const std::string& name, const RunSetup& setup = {}) 
   for (const auto& [file, text] : setup.files) data.write(file, text);
   HeadlessPlatform platform;
   App app(platform);
-  app.d3d_app->system_factory = make_null_system;
+  app.d3d_app->system_factory = make_null_render_system;
   EXPECT_TRUE(app.scene->startup(platform));
   Scene& scene = *app.scene;
   scene.load_situation(("situations\\" + name).c_str());

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-RenderSystem* null_system(Platform&) { return new NullRenderSystem; }
 SoundDevice* loopback(char* e, int n) { return open_loopback_sound_device(kRate, e, n); }
 SoundDevice* no_sound_card(char*, int) { return nullptr; }
 
@@ -73,7 +72,7 @@ struct InterfaceSoundsFixture : ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const char* name : kNames) data.write(std::string("sounds/") + name + ".wav", tone_wave(22050));
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = null_system;
+    app->d3d_app->system_factory = make_null_render_system;
   }
   void TearDown() override { app.reset(); }
   void start(SoundDeviceFactory factory = loopback) {

@@ -37,7 +37,7 @@ struct RecordingSystem : NullRenderSystem {
   }
 };
 
-RenderSystem* make_null_system(Platform&) { return new RecordingSystem; }
+RenderSystem* make_recording_system(Platform&) { return new RecordingSystem; }
 
 RenderSystem* refuse_system(Platform&) {
   auto* system = new NullRenderSystem;
@@ -60,7 +60,7 @@ struct MainLoopFixture : ::testing::Test {
 
   void SetUp() override {
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_recording_system;
   }
   void TearDown() override {
     app.reset();

@@ -21,8 +21,6 @@
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 class PhysicsHooks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,7 +28,7 @@ class PhysicsHooks : public ::testing::Test {
     data.write("components/lifter.cfg",
                "[part] box\n[part] rocket 0 1 0\n[joint] fixed 0 1 0 0 1 x\n[input] thrust 0 speed1 0 100\n");
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
     app->d3d_app->log_written = true;
     ASSERT_TRUE(app->scene->populate());
     if (!g_physics->world) g_physics->create();

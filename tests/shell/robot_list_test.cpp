@@ -21,14 +21,12 @@
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 class RobotList : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
     app->d3d_app->log_written = true;
     ASSERT_TRUE(scene().populate());
     if (!g_physics->world) g_physics->create();

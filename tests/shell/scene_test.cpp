@@ -22,8 +22,6 @@
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 RenderSystem* refuse_system(Platform&) {
   auto* system = new NullRenderSystem;
   system->refused_behaviour = 0xFFFFFFFFu;
@@ -43,7 +41,7 @@ struct SceneTest : ::testing::Test {
 
   void SetUp() override {
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
   }
   void TearDown() override { app.reset(); }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 struct ServicesFixture : ::testing::Test {
   TempDataFolder data;
   HeadlessPlatform platform;
@@ -27,7 +25,7 @@ struct ServicesFixture : ::testing::Test {
 
   void SetUp() override {
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
     ASSERT_TRUE(app->scene->startup(platform));
     for (int i = 0; i < 3; ++i) {
       app->scene->robots[i] = &robots[i];

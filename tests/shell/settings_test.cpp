@@ -20,8 +20,6 @@
 
 namespace {
 
-RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 struct TwoSticks : JoystickDevices {
   const char* names[2] = {"Stick One", "Pad Two"};
   int count = 2;
@@ -44,7 +42,7 @@ struct SettingsFixture : ::testing::Test {
 
   void start(bool with_sticks = false) {
     app = std::make_unique<App>(platform);
-    app->d3d_app->system_factory = make_null_system;
+    app->d3d_app->system_factory = make_null_render_system;
     if (with_sticks) app->set_joystick_devices(std::make_unique<TwoSticks>());
     ASSERT_TRUE(app->scene->startup(platform));
   }

@@ -8,13 +8,11 @@
 
 namespace fs = std::filesystem;
 
-static RenderSystem* make_null_system(Platform&) { return new NullRenderSystem; }
-
 void BundledWorldFixture::start(bool populate) {
   for (const char* folder : {"parts", "components", "robots", "programs"})
     fs::copy(fs::path(QV_DATA) / folder, data.path() / folder, fs::copy_options::recursive);
   app = std::make_unique<App>(platform);
-  app->d3d_app->system_factory = make_null_system;
+  app->d3d_app->system_factory = make_null_render_system;
   ASSERT_TRUE(app->scene->startup(platform));
   if (populate) app->scene->populate();
 }
