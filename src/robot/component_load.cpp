@@ -279,13 +279,13 @@ void Component::load_animated_part(const ComponentLine& l, const float at_positi
   place(*part, l, at_position);
   // In the component editor the part only shows; it gets no input to play it.
   bool editing = g_scene_proxie && g_scene_proxie->editor_mode != 0;
-  robot->add_actuator(ACTUATOR_ANIM, -1, editing ? -1 : robot->input_count, 1.0f, part);
+  robot->add_actuator(ACTUATOR_ANIM, kNoIndex, editing ? kNoIndex : robot->input_count, 1.0f, part);
   if (editing) return;
   const char* underscore = std::strchr(l.word, '_');
   char input_name[kRowNameChars + 12];
   std::snprintf(input_name, sizeof input_name, "%.39s%d", underscore ? underscore + 1 : l.word,
                 robot->input_count);
-  robot->add_input(input_name, -1, INPUT_SPEED1, -50.0f, 50.0f);
+  robot->add_input(input_name, kNoIndex, INPUT_SPEED1, -50.0f, 50.0f);
 }
 
 void Component::load_assembly(const ComponentLine& l, const float at_position[3], int line_number) {
