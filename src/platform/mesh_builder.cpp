@@ -217,105 +217,115 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
   return true;
 }
 
-bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform,
-                 Accumulator& acc, std::string& error) {
-  ValueCursor c(mesh, error);
+// The positions (moved with the mesh) and the polygons of a Mesh object, corner by corner.
+struct MeshFaces {
   uint32_t position_count = 0;
-  if (!c.count(position_count, 3)) return false;
-  std::vector<float> positions(static_cast<size_t>(position_count) * 3);
-  for (uint32_t i = 0; i < position_count; ++i) {
+  uint32_t polygon_count = 0;
+  std::vector<float> positions;
+  std::vector<uint32_t> polygon_start;  // polygon f has corners polygon_start[f] up to [f + 1]
+  std::vector<uint32_t> corners;        // position indices
+};
+
+bool read_faces(ValueCursor& c, const Matrix4& transform, MeshFaces& faces) {
+  if (!c.count(faces.position_count, 3)) return false;
+  faces.positions.resize(static_cast<size_t>(faces.position_count) * 3);
+  for (uint32_t i = 0; i < faces.position_count; ++i) {
     float p[3] = {};
     for (float& v : p) {
       if (!c.real(v)) return false;
     }
-    transform_point(p, transform, &positions[static_cast<size_t>(i) * 3]);
+    transform_point(p, transform, &faces.positions[static_cast<size_t>(i) * 3]);
   }
-  uint32_t polygon_count = 0;
-  if (!c.count(polygon_count, 4)) return false;
-  if (polygon_count == 0) return c.fail("has no faces");
-  std::vector<uint32_t> polygon_start(polygon_count + 1);
-  std::vector<uint32_t> corners;
-  for (uint32_t f = 0; f < polygon_count; ++f) {
+  if (!c.count(faces.polygon_count, 4)) return false;
+  if (faces.polygon_count == 0) return c.fail("has no faces");
+  faces.polygon_start.resize(faces.polygon_count + 1);
+  for (uint32_t f = 0; f < faces.polygon_count; ++f) {
     uint32_t k = 0;
     if (!c.count(k, 1)) return false;
     if (k < 3) return c.fail("has a face with fewer than three corners");
-    polygon_start[f] = static_cast<uint32_t>(corners.size());
+    faces.polygon_start[f] = static_cast<uint32_t>(faces.corners.size());
     for (uint32_t j = 0; j < k; ++j) {
       uint32_t index = 0;
-      if (!c.index(index, position_count)) return false;
-      corners.push_back(index);
+      if (!c.index(index, faces.position_count)) return false;
+      faces.corners.push_back(index);
     }
   }
-  polygon_start[polygon_count] = static_cast<uint32_t>(corners.size());
+  faces.polygon_start[faces.polygon_count] = static_cast<uint32_t>(faces.corners.size());
+  return true;
+}
 
-  // Normals, one per polygon corner, as given (and moved with the mesh).
-  std::vector<float> corner_normals;
-  const XObject* normals = find_x_child(mesh, "MeshNormals");
-  if (normals) {
-    ValueCursor n(*normals, error);
-    uint32_t normal_count = 0;
-    if (!n.count(normal_count, 3)) return false;
-    std::vector<float> values(static_cast<size_t>(normal_count) * 3);
-    for (float& v : values) {
-      if (!n.real(v)) return false;
-    }
-    uint32_t normal_faces = 0;
-    if (!n.count(normal_faces, 4)) return false;
-    if (normal_faces != polygon_count) return n.fail("face count differs from the mesh's");
-    float nm[3][3];
-    normal_matrix(transform, nm);
-    corner_normals.resize(corners.size() * 3);
-    for (uint32_t f = 0; f < polygon_count; ++f) {
-      uint32_t k = 0;
-      if (!n.count(k, 1)) return false;
-      if (k != polygon_start[f + 1] - polygon_start[f]) {
-        return n.fail("a face has a different number of corners than in the mesh");
-      }
-      for (uint32_t j = 0; j < k; ++j) {
-        uint32_t index = 0;
-        if (!n.index(index, normal_count)) return false;
-        transform_normal(&values[static_cast<size_t>(index) * 3], nm,
-                         &corner_normals[(polygon_start[f] + j) * size_t{3}]);
-      }
-    }
-  } else {
-    acc.all_had_normals = false;
+// Normals, one per polygon corner, as given (and moved with the mesh).
+bool read_corner_normals(const XObject& normals, const Matrix4& transform, const MeshFaces& faces,
+                         std::vector<float>& corner_normals, std::string& error) {
+  ValueCursor n(normals, error);
+  uint32_t normal_count = 0;
+  if (!n.count(normal_count, 3)) return false;
+  std::vector<float> values(static_cast<size_t>(normal_count) * 3);
+  for (float& v : values) {
+    if (!n.real(v)) return false;
   }
-
-  std::vector<float> uvs;
-  if (const XObject* coords = find_x_child(mesh, "MeshTextureCoords")) {
-    ValueCursor t(*coords, error);
-    uint32_t uv_count = 0;
-    if (!t.count(uv_count, 2)) return false;
-    if (uv_count != position_count) return t.fail("count differs from the mesh's vertex count");
-    uvs.resize(static_cast<size_t>(uv_count) * 2);
-    for (float& v : uvs) {
-      if (!t.real(v)) return false;
+  uint32_t normal_faces = 0;
+  if (!n.count(normal_faces, 4)) return false;
+  if (normal_faces != faces.polygon_count) return n.fail("face count differs from the mesh's");
+  float nm[3][3];
+  normal_matrix(transform, nm);
+  corner_normals.resize(faces.corners.size() * 3);
+  for (uint32_t f = 0; f < faces.polygon_count; ++f) {
+    uint32_t k = 0;
+    if (!n.count(k, 1)) return false;
+    uint32_t first = faces.polygon_start[f];
+    if (k != faces.polygon_start[f + 1] - first) {
+      return n.fail("a face has a different number of corners than in the mesh");
+    }
+    for (uint32_t j = 0; j < k; ++j) {
+      uint32_t index = 0;
+      if (!n.index(index, normal_count)) return false;
+      transform_normal(&values[static_cast<size_t>(index) * 3], nm,
+                       &corner_normals[(first + j) * size_t{3}]);
     }
   }
+  return true;
+}
 
-  // The material list is optional: without one the whole mesh takes one plain white material.
-  // A list that names no material leaves the faces without any.
-  std::vector<uint32_t> face_material;
-  size_t material_base = acc.materials.size();
+bool read_uvs(const XObject& coords, uint32_t position_count, std::vector<float>& uvs,
+              std::string& error) {
+  ValueCursor t(coords, error);
+  uint32_t uv_count = 0;
+  if (!t.count(uv_count, 2)) return false;
+  if (uv_count != position_count) return t.fail("count differs from the mesh's vertex count");
+  uvs.resize(static_cast<size_t>(uv_count) * 2);
+  for (float& v : uvs) {
+    if (!t.real(v)) return false;
+  }
+  return true;
+}
+
+// The material list is optional: without one the whole mesh takes one plain white material.
+// A list that names no material leaves the faces without any (face_material stays empty).
+bool read_face_materials(const XFile& file, const XObject& mesh, uint32_t polygon_count,
+                         Accumulator& acc, std::vector<uint32_t>& face_material,
+                         std::string& error) {
   if (const XObject* list = find_x_child(mesh, "MeshMaterialList")) {
-    if (!read_material_list(file, *list, polygon_count, acc, face_material, error)) {
-      return false;
-    }
-  } else {
-    acc.materials.push_back(MeshMaterial());
-    face_material.assign(polygon_count, 0);
+    return read_material_list(file, *list, polygon_count, acc, face_material, error);
   }
+  acc.materials.push_back(MeshMaterial());
+  face_material.assign(polygon_count, 0);
+  return true;
+}
 
-  // One vertex per distinct (position, normal): a position carrying several normals is split.
-  // A hash keeps this linear however many normals one position carries.
+// One vertex per distinct (position, normal): a position carrying several normals is split.
+// A hash keeps this linear however many normals one position carries. corner_vertex gets the
+// vertex of every corner.
+bool split_vertices(const MeshFaces& faces, const std::vector<float>& corner_normals,
+                    const std::vector<float>& uvs, Accumulator& acc,
+                    std::vector<uint32_t>& corner_vertex, ValueCursor& c) {
   size_t vertex_base = acc.vertices.size();
   std::unordered_map<VertexKey, uint32_t, VertexKeyHash> by_key;
-  by_key.reserve(std::min<size_t>(corners.size(), kMaxMeshVertices));
-  std::vector<uint32_t> corner_vertex(corners.size());
-  for (size_t k = 0; k < corners.size(); ++k) {
-    uint32_t p = corners[k];
-    const float* normal = normals ? &corner_normals[k * 3] : nullptr;
+  by_key.reserve(std::min<size_t>(faces.corners.size(), kMaxMeshVertices));
+  corner_vertex.resize(faces.corners.size());
+  for (size_t k = 0; k < faces.corners.size(); ++k) {
+    uint32_t p = faces.corners[k];
+    const float* normal = corner_normals.empty() ? nullptr : &corner_normals[k * 3];
     VertexKey key{p, 0, 0, 0};
     if (normal) {
       key.nx = float_bits(normal[0]);
@@ -328,7 +338,7 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
         return c.fail("has more than 65535 vertices, more than 16-bit indices can reach");
       }
       MeshVertex vertex{};
-      for (int j = 0; j < 3; ++j) vertex.position[j] = positions[size_t{p} * 3 + j];
+      for (int j = 0; j < 3; ++j) vertex.position[j] = faces.positions[size_t{p} * 3 + j];
       if (normal) {
         for (int j = 0; j < 3; ++j) vertex.normal[j] = normal[j];
       }
@@ -340,50 +350,82 @@ bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transfor
     }
     corner_vertex[k] = slot->second;
   }
+  return true;
+}
 
-  // Fans (first, i, i + 1), in the polygon's own winding.
-  size_t first_triangle = acc.triangles.size();
-  for (uint32_t f = 0; f < polygon_count; ++f) {
+// Fans (first, i, i + 1), in the polygon's own winding.
+void append_fans(const MeshFaces& faces, const std::vector<uint32_t>& face_material,
+                 size_t material_base, const std::vector<uint32_t>& corner_vertex,
+                 Accumulator& acc) {
+  for (uint32_t f = 0; f < faces.polygon_count; ++f) {
     uint32_t material = face_material.empty()
                             ? kNoMaterial
                             : static_cast<uint32_t>(material_base + face_material[f]);
-    uint32_t s = polygon_start[f], e = polygon_start[f + 1];
+    uint32_t s = faces.polygon_start[f], e = faces.polygon_start[f + 1];
     for (uint32_t j = s + 1; j + 1 < e; ++j) {
       acc.triangles.push_back(Triangle{{corner_vertex[s], corner_vertex[j], corner_vertex[j + 1]},
                                        material});
     }
   }
+}
 
-  if (!normals) {
-    // Each vertex takes its triangles' unit normals (b - a) x (c - a) weighted by the triangle's
-    // angle at that vertex, so that how a polygon was split into a fan does not matter.
-    for (size_t t = first_triangle; t < acc.triangles.size(); ++t) {
-      const uint32_t* v = acc.triangles[t].corner;
-      const float* p[3] = {acc.vertices[v[0]].position, acc.vertices[v[1]].position,
-                           acc.vertices[v[2]].position};
-      float e1[3], e2[3];
-      for (int j = 0; j < 3; ++j) {
-        e1[j] = p[1][j] - p[0][j];
-        e2[j] = p[2][j] - p[0][j];
-      }
-      float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                    e1[0] * e2[1] - e1[1] * e2[0]};
-      normalise(n);
-      for (int k = 0; k < 3; ++k) {
-        const float* a = p[k];
-        const float* b = p[(k + 1) % 3];
-        const float* c = p[(k + 2) % 3];
-        float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        normalise(u);
-        normalise(w);
-        float cosine = std::clamp(u[0] * w[0] + u[1] * w[1] + u[2] * w[2], -1.0f, 1.0f);
-        float angle = std::acos(cosine);
-        for (int j = 0; j < 3; ++j) acc.vertices[v[k]].normal[j] += angle * n[j];
-      }
+// Each vertex takes its triangles' unit normals (b - a) x (c - a) weighted by the triangle's
+// angle at that vertex, so that how a polygon was split into a fan does not matter.
+void angle_weighted_normals(Accumulator& acc, size_t first_triangle, size_t vertex_base) {
+  for (size_t t = first_triangle; t < acc.triangles.size(); ++t) {
+    const uint32_t* v = acc.triangles[t].corner;
+    const float* p[3] = {acc.vertices[v[0]].position, acc.vertices[v[1]].position,
+                         acc.vertices[v[2]].position};
+    float e1[3], e2[3];
+    for (int j = 0; j < 3; ++j) {
+      e1[j] = p[1][j] - p[0][j];
+      e2[j] = p[2][j] - p[0][j];
     }
-    for (size_t v = vertex_base; v < acc.vertices.size(); ++v) normalise(acc.vertices[v].normal);
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                  e1[0] * e2[1] - e1[1] * e2[0]};
+    normalise(n);
+    for (int k = 0; k < 3; ++k) {
+      const float* a = p[k];
+      const float* b = p[(k + 1) % 3];
+      const float* c = p[(k + 2) % 3];
+      float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      normalise(u);
+      normalise(w);
+      float cosine = std::clamp(u[0] * w[0] + u[1] * w[1] + u[2] * w[2], -1.0f, 1.0f);
+      float angle = std::acos(cosine);
+      for (int j = 0; j < 3; ++j) acc.vertices[v[k]].normal[j] += angle * n[j];
+    }
   }
+  for (size_t v = vertex_base; v < acc.vertices.size(); ++v) normalise(acc.vertices[v].normal);
+}
+
+bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform,
+                 Accumulator& acc, std::string& error) {
+  ValueCursor c(mesh, error);
+  MeshFaces faces;
+  if (!read_faces(c, transform, faces)) return false;
+  std::vector<float> corner_normals;
+  const XObject* normals = find_x_child(mesh, "MeshNormals");
+  if (normals) {
+    if (!read_corner_normals(*normals, transform, faces, corner_normals, error)) return false;
+  } else {
+    acc.all_had_normals = false;
+  }
+  std::vector<float> uvs;
+  const XObject* coords = find_x_child(mesh, "MeshTextureCoords");
+  if (coords && !read_uvs(*coords, faces.position_count, uvs, error)) return false;
+  std::vector<uint32_t> face_material;
+  size_t material_base = acc.materials.size();
+  if (!read_face_materials(file, mesh, faces.polygon_count, acc, face_material, error)) {
+    return false;
+  }
+  size_t vertex_base = acc.vertices.size();
+  std::vector<uint32_t> corner_vertex;
+  if (!split_vertices(faces, corner_normals, uvs, acc, corner_vertex, c)) return false;
+  size_t first_triangle = acc.triangles.size();
+  append_fans(faces, face_material, material_base, corner_vertex, acc);
+  if (!normals) angle_weighted_normals(acc, first_triangle, vertex_base);
   ++acc.meshes;
   return true;
 }
@@ -418,33 +460,36 @@ bool append_frame(const XFile& file, const XObject& frame, const Matrix4& parent
   return true;
 }
 
-// Sorts the triangles by material, orders each material's triangles for the vertex cache, numbers the vertices in order of first use (dropping
-// unused ones) and fills the subset table.
-bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
-  out = MeshGeometry();
-  out.had_normals = acc.all_had_normals;
-  out.materials = std::move(acc.materials);
+// Faces of a mesh whose list names no material, merged with meshes that have some, get a plain
+// one.
+void give_unassigned_a_material(Accumulator& acc, std::vector<MeshMaterial>& materials) {
   bool unassigned = false;
   for (const Triangle& t : acc.triangles) unassigned |= t.material == kNoMaterial;
-  if (unassigned && !out.materials.empty()) {
-    // Faces of a mesh whose list names no material, merged with meshes that have some, get a
-    // plain one.
-    out.materials.push_back(MeshMaterial());
-    for (Triangle& t : acc.triangles) {
-      if (t.material == kNoMaterial) t.material = static_cast<uint32_t>(out.materials.size() - 1);
-    }
+  if (!unassigned || materials.empty()) return;
+  materials.push_back(MeshMaterial());
+  for (Triangle& t : acc.triangles) {
+    if (t.material == kNoMaterial) t.material = static_cast<uint32_t>(materials.size() - 1);
   }
-  size_t material_count = out.materials.size();
-  // Counting sort by material; without materials the triangles keep their order in one group.
-  std::vector<size_t> starts(material_count + 2, 0);
+}
+
+// Counting sort by material; without materials the triangles keep their order in one group.
+// Group m is order[starts[m]] up to order[starts[m + 1]].
+void sort_by_material(const Accumulator& acc, size_t material_count, std::vector<size_t>& starts,
+                      std::vector<size_t>& order) {
+  starts.assign(material_count + 2, 0);
   auto slot = [&](uint32_t m) { return m == kNoMaterial ? material_count : size_t{m}; };
   for (const Triangle& t : acc.triangles) ++starts[slot(t.material) + 1];
   for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-  std::vector<size_t> order(acc.triangles.size());
+  order.resize(acc.triangles.size());
   std::vector<size_t> fill(starts.begin(), starts.end() - 1);
-  for (size_t t = 0; t < acc.triangles.size(); ++t) order[fill[slot(acc.triangles[t].material)]++] = t;
+  for (size_t t = 0; t < acc.triangles.size(); ++t) {
+    order[fill[slot(acc.triangles[t].material)]++] = t;
+  }
+}
 
-  // Within each material, triangles follow the vertex cache.
+// Within each material, triangles follow the vertex cache.
+void order_for_vertex_cache(const Accumulator& acc, const std::vector<size_t>& starts,
+                            std::vector<size_t>& order) {
   std::vector<uint32_t> local_id(acc.vertices.size(), kNoMaterial);
   std::vector<uint32_t> used, corners, cache_order;
   std::vector<size_t> group;
@@ -467,7 +512,12 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
     for (size_t i = 0; i < count; ++i) order[first + i] = group[cache_order[i]];
     for (uint32_t v : used) local_id[v] = kNoMaterial;
   }
+}
 
+// The triangles in order into the index list, numbering the vertices in order of first use
+// (dropping unused ones).
+bool emit_triangles(const Accumulator& acc, const std::vector<size_t>& order, MeshGeometry& out,
+                    std::string& error) {
   std::vector<uint32_t> renumber(acc.vertices.size(), kNoMaterial);
   out.indices.reserve(order.size() * 3);
   out.face_materials.reserve(order.size());
@@ -477,7 +527,6 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
       if (renumber[v] == kNoMaterial) {
         if (out.vertices.size() >= kMaxMeshVertices) {
           error = "the model has more than 65535 vertices, more than 16-bit indices can reach";
-          out = MeshGeometry();
           return false;
         }
         renumber[v] = static_cast<uint32_t>(out.vertices.size());
@@ -487,6 +536,10 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
     }
     out.face_materials.push_back(tri.material);
   }
+  return true;
+}
+
+void fill_subsets(const std::vector<size_t>& starts, size_t material_count, MeshGeometry& out) {
   out.subsets.resize(material_count);
   for (size_t m = 0; m < material_count; ++m) {
     MeshSubset& s = out.subsets[m];
@@ -501,6 +554,24 @@ bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
     s.vertex_start = lo;
     s.vertex_count = hi - lo + 1;
   }
+}
+
+// Sorts the triangles by material, orders each material's triangles for the vertex cache,
+// numbers the vertices in order of first use and fills the subset table.
+bool finish(Accumulator& acc, MeshGeometry& out, std::string& error) {
+  out = MeshGeometry();
+  out.had_normals = acc.all_had_normals;
+  out.materials = std::move(acc.materials);
+  give_unassigned_a_material(acc, out.materials);
+  size_t material_count = out.materials.size();
+  std::vector<size_t> starts, order;
+  sort_by_material(acc, material_count, starts, order);
+  order_for_vertex_cache(acc, starts, order);
+  if (!emit_triangles(acc, order, out, error)) {
+    out = MeshGeometry();
+    return false;
+  }
+  fill_subsets(starts, material_count, out);
   return true;
 }
 
