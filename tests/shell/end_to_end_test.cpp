@@ -45,13 +45,12 @@ std::vector<Pose> poses_of_objects(const Scene& scene) {
   return out;
 }
 
-void press(HeadlessPlatform& platform, int key, bool shift = false) {
-  platform.set_key_held(VK_SHIFT, shift);
+void press(int key, bool shift = false) {
   Event e;
   e.kind = EventKind::key_down;
   e.key = key;
+  e.shift = shift;
   window_procedure(e);
-  platform.set_key_held(VK_SHIFT, false);
 }
 
 // Steps the simulation the given number of 20 ms steps, the clock moving with it.
@@ -109,11 +108,11 @@ SituationRun run_situation(const std::string& name, const RunSetup& setup = {}) 
   EXPECT_GT(scene.robot_count, 0) << name;
   std::vector<Pose> start = poses_of_objects(scene);
   if (setup.rehearsal_steps > 0) {
-    press(platform, VK_F5);
+    press(VK_F5);
     run_steps(scene, platform, setup.rehearsal_steps);
-    press(platform, VK_F8, true);
+    press(VK_F8, true);
   }
-  press(platform, VK_F5);
+  press(VK_F5);
   for (int i = 0; i < scene.robot_count; ++i) EXPECT_TRUE(scene.robots[i]->running) << name;
   SituationRun run;
   for (int step = 0; step < 500; ++step) {
@@ -132,16 +131,15 @@ SituationRun run_situation(const std::string& name, const RunSetup& setup = {}) 
   return run;
 }
 
-// The same objects at every step; positions within tolerance (0: bit for bit, as one thread,
-// one random sequence and fixed steps give).
-void expect_same_runs(const SituationRun& a, const SituationRun& b, const char* name,
-                      float tolerance = 0.0f) {
+// The same objects at every step, in the same places at the end.
+void expect_same_runs(const SituationRun& a, const SituationRun& b, const char* name) {
   EXPECT_EQ(a.object_counts, b.object_counts) << name;
   ASSERT_EQ(a.end.size(), b.end.size()) << name;
   for (size_t i = 0; i < a.end.size(); ++i) {
-    EXPECT_NEAR(a.end[i].x, b.end[i].x, tolerance) << name << " object " << i;
-    EXPECT_NEAR(a.end[i].y, b.end[i].y, tolerance) << name << " object " << i;
-    EXPECT_NEAR(a.end[i].z, b.end[i].z, tolerance) << name << " object " << i;
+    // Bit for bit: one thread, one random sequence, fixed steps.
+    EXPECT_EQ(a.end[i].x, b.end[i].x) << name << " object " << i;
+    EXPECT_EQ(a.end[i].y, b.end[i].y) << name << " object " << i;
+    EXPECT_EQ(a.end[i].z, b.end[i].z) << name << " object " << i;
   }
 }
 
@@ -220,9 +218,7 @@ TEST(BundledSituationAfterReset, RunsAsAFreshRunDoes) {
             fresh.object_counts.front() + 2);
   setup.rehearsal_steps = 100;
   SituationRun after_reset = run_situation("burn.txt", setup);
-  // The explosion comes at the same step; the rebuild from the stored poses puts the parts back
-  // to within rounding of a fresh load.
-  expect_same_runs(fresh, after_reset, "burn.txt", 1e-4f);
+  expect_same_runs(fresh, after_reset, "burn.txt");
 }
 
 }  // namespace
