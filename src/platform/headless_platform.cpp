@@ -18,6 +18,16 @@ void HeadlessPlatform::set_key_held(int key, bool held) {
   if (key >= 0 && key < 256) keys_[key] = held;
 }
 
+bool HeadlessPlatform::open_splash(const char*, int width, int height) {
+  splash_open_ = width > 0 && height > 0;
+  splash_pixels_ = splash_open_ ? static_cast<size_t>(width) * height : 0;
+  return splash_open_;
+}
+
+void HeadlessPlatform::show_splash(const uint32_t* argb) {
+  if (splash_open_ && argb) splash_frames_.emplace_back(argb, argb + splash_pixels_);
+}
+
 bool HeadlessPlatform::open_window(const WindowSpec& window_spec) {
   spec_ = window_spec;
   open_ = true;

@@ -4,7 +4,9 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <deque>
+#include <vector>
 
 class HeadlessPlatform : public Platform {
  public:
@@ -34,6 +36,12 @@ class HeadlessPlatform : public Platform {
   void max_client_size(int& width, int& height) const override;
   void set_title(const char*) override {}
   void set_icon(const uint32_t*, int, int) override {}
+  bool open_splash(const char* title, int width, int height) override;
+  void show_splash(const uint32_t* argb) override;
+  void close_splash() override { splash_open_ = false; }
+  bool splash_open() const { return splash_open_; }
+  // Every picture the splash showed, in order.
+  const std::vector<std::vector<uint32_t>>& splash_frames() const { return splash_frames_; }
 
   bool poll_event(Event& out) override;
   void post_event(const Event& event) override;
@@ -57,6 +65,9 @@ class HeadlessPlatform : public Platform {
   bool maximised_ = false;
   bool fullscreen_ = false;
   WindowSpec spec_;
+  bool splash_open_ = false;
+  size_t splash_pixels_ = 0;
+  std::vector<std::vector<uint32_t>> splash_frames_;
   int placed_x_ = 0, placed_y_ = 0;
   int client_w_ = 640, client_h_ = 480;
   int screen_w_ = 1920, screen_h_ = 1080;

@@ -68,6 +68,13 @@ class Platform {
   // The window's icon: width x height ARGB pixels, row 0 at the top.
   virtual void set_icon(const uint32_t* argb, int width, int height) = 0;
 
+  // The start-up splash: a borderless window of width x height centred on the screen, shown
+  // before the main window, with a picture drawn by the program. False when it cannot open.
+  virtual bool open_splash(const char* title, int width, int height) = 0;
+  // Shows width x height ARGB pixels (row 0 at the top) of the size it was opened with.
+  virtual void show_splash(const uint32_t* argb) = 0;
+  virtual void close_splash() = 0;
+
   // Removes the next waiting event; false when none is waiting. Never blocks.
   virtual bool poll_event(Event& out) = 0;
   // Queues an event for the main loop (music end is posted this way).

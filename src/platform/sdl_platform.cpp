@@ -33,6 +33,7 @@ SdlPlatform::SdlPlatform() {
 }
 
 SdlPlatform::~SdlPlatform() {
+  close_splash();
   close_window();
   for (void* c : cursors_)
     if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
@@ -132,6 +133,39 @@ void SdlPlatform::set_icon(const uint32_t* argb, int width, int height) {
   SDL_FreeSurface(icon);
 }
 
+bool SdlPlatform::open_splash(const char* title, int width, int height) {
+  if (!ok_ || width <= 0 || height <= 0) return false;
+  close_splash();
+  // The picture goes through the window system's own framebuffer: a renderer behind it would
+  // make its GL context current and take the render device's away.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  splash_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+  splash_width_ = width;
+  splash_height_ = height;
+  return splash_ != nullptr;
+}
+
+void SdlPlatform::show_splash(const uint32_t* argb) {
+  if (!splash_ || !argb) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(splash_);
+  if (!surface) return;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), splash_width_,
+                                                            splash_height_, 32, splash_width_ * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (picture) {
+    SDL_BlitSurface(picture, nullptr, surface, nullptr);
+    SDL_FreeSurface(picture);
+  }
+  SDL_UpdateWindowSurface(splash_);
+  SDL_PumpEvents();
+}
+
+void SdlPlatform::close_splash() {
+  if (splash_) SDL_DestroyWindow(splash_);
+  splash_ = nullptr;
+}
+
 bool SdlPlatform::poll_event(Event& out) {
   if (!ok_) return false;
   SDL_Event e;
@@ -171,6 +205,8 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
       out.kind = EventKind::close;
       return true;
     case SDL_WINDOWEVENT:
+      // The splash's own window events are not the program's.
+      if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out.kind = EventKind::close; return true;
         case SDL_WINDOWEVENT_MINIMIZED: out.kind = EventKind::minimised; return true;

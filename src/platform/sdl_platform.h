@@ -27,6 +27,9 @@ class SdlPlatform : public Platform {
   void max_client_size(int& width, int& height) const override;
   void set_title(const char* title) override;
   void set_icon(const uint32_t* argb, int width, int height) override;
+  bool open_splash(const char* title, int width, int height) override;
+  void show_splash(const uint32_t* argb) override;
+  void close_splash() override;
 
   bool poll_event(Event& out) override;
   void post_event(const Event& event) override;
@@ -43,6 +46,8 @@ class SdlPlatform : public Platform {
   bool ok_ = false;
   char error_[256] = {};
   SDL_Window* window_ = nullptr;
+  SDL_Window* splash_ = nullptr;
+  int splash_width_ = 0, splash_height_ = 0;
   WindowSpec spec_;
   unsigned user_event_ = 0;
   bool alt_alone_ = false;  // Alt is down and nothing else was pressed since

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "scene/scene_object.h"
 
 #include <algorithm>
@@ -39,6 +40,22 @@ void SceneProxie::set_status(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(status_text, sizeof status_text, format, args);
   va_end(args);
+}
+
+void SceneProxie::begin_splash() {
+  if (g_painter) g_painter->open_gdi_splash();
+}
+
+void SceneProxie::print_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(startup_message, sizeof startup_message, format, args);
+  va_end(args);
+  if (g_painter) g_painter->draw_gdi_splash(startup_message);
+}
+
+void SceneProxie::end_splash() {
+  if (g_painter) g_painter->close_gdi_splash();
 }
 
 bool SceneProxie::take_status(char* shown, int shown_size) {

@@ -100,6 +100,12 @@ class SceneProxie {
   // The status overlay calls this once per frame.
   bool take_status(char* shown, int shown_size);
 
+  // The start-up splash (the painter draws it). print_message formats a status text of at most
+  // 119 characters into startup_message and, while the splash is open, shows it there.
+  void begin_splash();
+  void print_message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void end_splash();
+
   // Never null; the defaults until the shell sets its own.
   SceneServices* services = &default_services;
 

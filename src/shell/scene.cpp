@@ -7,6 +7,7 @@
 #include "platform/render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/animal.h"
 #include "scene/land.h"
@@ -46,11 +47,12 @@ Scene::~Scene() {
 
 static void status(const char* text) {
   g_scene_proxie->log_message(text);
-  std::snprintf(g_scene_proxie->startup_message, sizeof g_scene_proxie->startup_message, "%s", text);
+  g_scene_proxie->print_message("%s", text);
 }
 
 bool Scene::startup(Platform& platform) {
   platform_ = &platform;
+  g_scene_proxie->begin_splash();
   status("Initializing Device");
   if (!g_d3d_app->create_device(platform)) return false;
   started_ = true;
@@ -60,8 +62,10 @@ bool Scene::startup(Platform& platform) {
   load_ui_sounds();
   g_joystick->init(false);
   load_settings();
+  if (g_painter) g_painter->create_device_objects();
   status("Loading Textures");
   g_scene_proxie->create_device_resources();
+  g_scene_proxie->end_splash();
   return true;
 }
 
@@ -70,6 +74,7 @@ void Scene::shutdown() {
   started_ = false;
   if (!save_settings()) report_failed_write_at_exit("qvn.ini");
   clear(true);
+  if (g_painter) g_painter->release_resources();
   g_scene_proxie->release_device_resources();
   release_ui_sounds();
   g_sound->music().stop();

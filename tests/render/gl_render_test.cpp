@@ -10,8 +10,7 @@
 #include "render/image_test_files.h"
 #include "support/temp_data_folder.h"
 
-#include "support/driver_allocations.h"
-#include "support/offscreen_gl.h"
+#include "render/offscreen_device.h"
 
 #include <gtest/gtest.h>
 
@@ -59,50 +58,8 @@ void perspective_lh(float fov_y, float aspect, float zn, float zf, float m[16]) 
   std::copy(p, p + 16, m);
 }
 
-struct GlRender : ::testing::Test {
-  IgnoreDriverAllocations driver_allocations;
-  TempDataFolder data;
-  SdlPlatform* platform = nullptr;
-  std::unique_ptr<D3DApp> app;
-  RenderDevice* d = nullptr;
-  std::vector<uint32_t> pixels;
-
-  void SetUp() override {
-    platform = shared_offscreen_platform();
-    ASSERT_TRUE(offscreen_window(kSize, kSize)) << platform->error();
-    app = std::make_unique<D3DApp>(kSize, kSize);
-    app->log_written = true;
-    g_d3d_app = app.get();
-    app->system_factory = create_gl_render_system;
-    ASSERT_TRUE(app->create_device(*platform)) << app->log_buffer();
-    d = app->device;
-    ASSERT_EQ(d->back_buffer_width(), kSize);
-    app->set_default_states(true);
-    d->set_render_state(RS_FOGENABLE, 0);
-    d->set_render_state(RS_LIGHTING, 0);
-    d->set_render_state(RS_CULLMODE, CULL_NONE);
-    ASSERT_EQ(d->begin_scene(), RESULT_OK);
-    // A new depth buffer holds anything, as on any device.
-    d->clear(CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
-  }
-  void TearDown() override {
-    app.reset();
-    g_d3d_app = nullptr;
-  }
-
-  void read() {
-    pixels.assign(kSize * kSize, 0);
-    ASSERT_TRUE(d->read_back_buffer(pixels.data(), kSize, kSize));
-  }
-  Rgb at(int x, int y) const {
-    uint32_t p = pixels[static_cast<size_t>(y) * kSize + x];
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-  }
-  static void expect_near(Rgb got, Rgb want, int tolerance, const char* where) {
-    EXPECT_NEAR(got.r, want.r, tolerance) << where;
-    EXPECT_NEAR(got.g, want.g, tolerance) << where;
-    EXPECT_NEAR(got.b, want.b, tolerance) << where;
-  }
+struct GlRender : OffscreenDevice {
+  GlRender() : OffscreenDevice(kSize, kSize) {}
 
   void screen_quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f) {
     ScreenVertex q[4] = {{x0, y0, z, 1, colour, 0, 0},

@@ -3,6 +3,7 @@
 // asks the window to close, leaving Logfile.txt behind.
 
 #include "support/temp_data_folder.h"
+#include "support/xvfb.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib defines macros (None, Bool) that gtest's own names would collide with.
@@ -23,40 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A child process that is ended whatever way the test leaves.
-struct Child {
-  pid_t pid = -1;
-  ~Child() { stop(SIGKILL); }
-  void stop(int signal) {
-    if (pid <= 0) return;
-    kill(pid, signal);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
-};
-
-// Starts Xvfb on a free display and gives its name. The pipe on which Xvfb reports the display
-// stays open for the server's life: it writes to it more than once.
-bool start_xvfb(Child& server, int& report_fd, std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  server.pid = fork();
-  if (server.pid == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  report_fd = fds[0];
-  char buf[32] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  if (n <= 0) return false;
-  display = ":" + std::string(buf, static_cast<size_t>(n));
-  while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-  return display.size() > 1;
-}
+// Windows can go away between two requests (the splash closes): the test asks again instead of
+// ending on Xlib's default error handler.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 Window find_window(Display* dpy, Window root, const char* title) {
   Window parent, *children = nullptr;
@@ -131,10 +101,11 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) 
   TempDataFolder data;
   for (const char* folder : {"parts", "robots", "situations"})
     std::filesystem::create_directories(data.path() / folder);
-  Child server, program;
-  int report_fd = -1;
-  std::string display;
-  ASSERT_TRUE(start_xvfb(server, report_fd, display)) << "Xvfb did not start";
+  XvfbServer server;
+  Child program;
+  ASSERT_TRUE(server.start()) << "Xvfb did not start";
+  const std::string& display = server.display();
+  XSetErrorHandler(ignore_x_error);
 
   program.pid = fork();
   if (program.pid == 0) {
@@ -184,8 +155,7 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) 
   }
   XCloseDisplay(dpy);
   program.stop(SIGKILL);
-  server.stop(SIGTERM);
-  close(report_fd);
+  server.stop();
 
   ASSERT_TRUE(ended) << "the program did not end after the window was closed";
   ASSERT_TRUE(WIFEXITED(status));

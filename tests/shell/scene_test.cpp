@@ -4,6 +4,7 @@
 #include "platform/null_render_device.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/light.h"
 #include "scene/object_factories.h"
@@ -64,7 +65,25 @@ struct SceneTest : ::testing::Test {
 
 TEST_F(SceneTest, StartupShowsEachStepInOrder) {
   ASSERT_TRUE(scene().startup(platform));
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device", "Loading Sounds", "Loading Textures"}));
+  const std::vector<std::string> steps = {"Initializing Device", "Loading Sounds", "Loading Textures"};
+  EXPECT_EQ(log_lines(), steps);
+  // The splash showed each step's text in its strip, in order, and closed at the end.
+  ASSERT_EQ(platform.splash_frames().size(), steps.size());
+  EXPECT_FALSE(platform.splash_open());
+  EXPECT_EQ(app->painter->gdi_splash_open, 0);
+  app->painter->open_gdi_splash();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::vector<uint32_t> want(kSplashWidth * kSplashHeight);
+    app->painter->compose_splash(steps[i].c_str(), want.data());
+    EXPECT_EQ(platform.splash_frames()[i], want) << steps[i];
+  }
+  EXPECT_NE(platform.splash_frames()[0], platform.splash_frames()[1]);
+  app->painter->close_gdi_splash();
+  // Later messages only keep their text.
+  proxie().print_message("%s %d", "after", 1);
+  EXPECT_STREQ(proxie().startup_message, "after 1");
+  EXPECT_EQ(platform.splash_frames().size(), steps.size());
+  for (D3DFont* font : app->painter->fonts) EXPECT_NE(font->glyph_texture, nullptr);
   EXPECT_NE(app->d3d_app->device, nullptr);
   EXPECT_EQ(scene().objects, nullptr);  // no world until populate
   scene().shutdown();
@@ -77,6 +96,7 @@ TEST_F(SceneTest, FailedDeviceStopsStartupAndLeavesTheSettingsFileAlone) {
   app->d3d_app->system_factory = refuse_system;
   EXPECT_FALSE(scene().startup(platform));
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device"}));
+  EXPECT_TRUE(platform.splash_open()) << "the splash stays until the program ends";
   app.reset();  // the destructor finds no device and shuts nothing down
   ASSERT_TRUE(data.exists("qvn.ini"));
   EXPECT_EQ(data.read("qvn.ini"), settings);
