@@ -119,6 +119,9 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) 
     _exit(127);
   }
 
+  // Windows come and go while the program starts; Xlib's default handler would end this test
+  // (and leave the program and the server running) on the first BadWindow.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* dpy = nullptr;
   Window window = 0;
   auto deadline = Clock::now() + std::chrono::seconds(120);

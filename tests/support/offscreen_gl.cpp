@@ -7,8 +7,11 @@
 SdlPlatform* shared_offscreen_platform() {
   static SdlPlatform* platform = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // Frames this small need no thread pool; the suite runs beside other tests.
-    setenv("LP_NUM_THREADS", "1", 0);
+    // Frames this small need no thread pool; the suite runs beside other tests. No driver
+    // thread may be left at exit either (the rasteriser's or the shader cache's): the leak
+    // checker's tracer can crash stopping threads that the driver is tearing down.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     return new SdlPlatform;
   }();
   return platform;
