@@ -16,6 +16,7 @@
 //   that many times one cart's.
 // - Start-up: loading the twelve-robot situation with the model cache and without.
 // - The share of physics, robots and programs in a step, and the real-time factor.
+// With --reference the ray queries test every triangle, as they did before they skipped any.
 
 #include "physics/physics_world.h"
 #include "platform/headless_platform.h"
@@ -24,6 +25,7 @@
 #include "render/d3d_app.h"
 #include "robot/robot.h"
 #include "scene/model_cache.h"
+#include "scene/ray_bounds.h"
 #include "scene/scene_proxie.h"
 #include "shell/app.h"
 #include "shell/scene.h"
@@ -329,6 +331,15 @@ void print_figures() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --reference: the exhaustive ray queries, for the figures the pruning is measured against.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--reference") != 0) continue;
+    set_exhaustive_ray_queries(true);
+    std::printf("Exhaustive ray queries (the reference)\n");
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -43,6 +43,7 @@ void Mesh::release_model() {
   mesh_data.reset();
   model_tree.reset();
   hit_reach = -1.0f;
+  face_runs.clear();
   delete vertex_buffer;
   delete index_buffer;
   vertex_buffer = nullptr;
@@ -386,6 +387,7 @@ bool Mesh::finish_load(const char* texture_folder) {
   for (const MeshVertex& v : g.vertices)
     triangle_reach = std::max(triangle_reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
   hit_reach = triangle_reach;
+  make_face_runs();
   bounds_min = lo;
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
@@ -448,9 +450,8 @@ static void set_hit_normal(const Vector3& a, const Vector3& b, const Vector3& c)
 bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
                     float& distance) {
   if (enabled && pickable && mesh_data) {
-    Vector3 v = world_position() - origin;
     // A line that misses the bounding sphere reaches neither the mesh nor its children.
-    if (vec3_length(vec3_cross(v, direction)) > radius) return false;
+    if (line_misses_sphere(world_position() - origin, direction, radius)) return false;
     if (exhaustive_ray_queries() || may_hold_nearer_hit(direction, origin)) {
       // The ray goes into the model's own space once, instead of every corner into the world:
       // the distance along the ray is the same in both (the direction keeps its length ratio),
@@ -482,23 +483,50 @@ void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_dire
                           SceneObject*& result) {
   SceneProxie& shared = scene_shared_state();
   bool mirrored = matrix_determinant(world) < 0.0f;
-  for (size_t f = 0; f < mesh_data->face_count(); ++f) {
-    const uint16_t* index = &mesh_data->indices[f * 3];
-    const float* pa = mesh_data->vertices[index[0]].position;
-    const float* pb = mesh_data->vertices[index[1]].position;
-    const float* pc = mesh_data->vertices[index[2]].position;
-    Vector3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
-    if (mirrored) std::swap(b, c);
-    float t;
-    if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
-    float d = -t;
-    if (0 < d && d < shared.pick_distance) {
-      shared.pick_distance = d;
-      Vector3 wa, wb, wc;
-      world_triangle(f, wa, wb, wc);
-      set_hit_normal(wa, wb, wc);
-      result = this;
+  bool exhaustive = exhaustive_ray_queries();
+  // Runs of faces whose box the ray meets only behind its origin or beyond the nearest hit are
+  // passed over; the rest are tested in index order, as every face would be.
+  for (const FaceRun& run : face_runs) {
+    if (!exhaustive && !ray_box_may_hold_nearer_hit(model_origin, model_direction, run.lo, run.hi,
+                                                    shared.pick_distance)) {
+      continue;
     }
+    for (size_t f = run.first; f < run.first + run.count; ++f) {
+      const uint16_t* index = &mesh_data->indices[f * 3];
+      Vector3 a = model_vertex(index[0]), b = model_vertex(index[1]), c = model_vertex(index[2]);
+      if (mirrored) std::swap(b, c);
+      float t;
+      if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
+      float d = -t;
+      if (0 < d && d < shared.pick_distance) {
+        shared.pick_distance = d;
+        Vector3 wa, wb, wc;
+        world_triangle(f, wa, wb, wc);
+        set_hit_normal(wa, wb, wc);
+        result = this;
+      }
+    }
+  }
+}
+
+Vector3 Mesh::model_vertex(uint16_t index) const {
+  const float* p = mesh_data->vertices[index].position;
+  return {p[0], p[1], p[2]};
+}
+
+void Mesh::make_face_runs() {
+  face_runs.clear();
+  const size_t faces = mesh_data->face_count();
+  for (size_t first = 0; first < faces; first += kFacesPerRun) {
+    FaceRun run{model_vertex(mesh_data->indices[first * 3]), {}, first,
+                std::min(kFacesPerRun, faces - first)};
+    run.hi = run.lo;
+    for (size_t k = first * 3; k < (first + run.count) * 3; ++k) {
+      Vector3 v = model_vertex(mesh_data->indices[k]);
+      run.lo = {std::min(run.lo.x, v.x), std::min(run.lo.y, v.y), std::min(run.lo.z, v.z)};
+      run.hi = {std::max(run.hi.x, v.x), std::max(run.hi.y, v.y), std::max(run.hi.z, v.z)};
+    }
+    face_runs.push_back(run);
   }
 }
 

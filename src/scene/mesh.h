@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct MeshGeometry;
 struct XFile;
@@ -81,6 +82,16 @@ class Mesh : public SceneObject {
   Vector3 triangle_min;
   Vector3 triangle_max;
   float triangle_reach = 0.0f;  // the farthest vertex from the model's origin
+  // Faces in index order, a run at a time, with the box of each run's corners: the ray query
+  // skips a run that cannot hold a nearer hit.
+  struct FaceRun {
+    Vector3 lo, hi;
+    size_t first, count;
+  };
+  static constexpr size_t kFacesPerRun = 16;
+  std::vector<FaceRun> face_runs;
+  void make_face_runs();
+  Vector3 model_vertex(uint16_t index) const;
 
   // Whether the ray can meet a triangle nearer than the nearest hit so far.
   bool may_hold_nearer_hit(const Vector3& direction, const Vector3& origin);

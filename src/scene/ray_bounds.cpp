@@ -44,7 +44,7 @@ bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction
 }
 
 // The radius widened for rounding, as far as the sizes involved call for.
-static float widened(const Vector3& origin, const Vector3& centre, float radius) {
+inline float widened(const Vector3& origin, const Vector3& centre, float radius) {
   float size = std::max(largest_magnitude(centre), largest_magnitude(origin)) + radius;
   return radius + kRelativeMargin * size + kAbsoluteMargin;
 }
@@ -61,13 +61,6 @@ bool ray_sphere_may_hold_nearer_hit(const Vector3& origin, const Vector3& direct
   if (vec3_length_sq(vec3_cross(v, direction)) > r * r) return false;
   float along = vec3_dot(v, direction);
   return along + r > 0.0f && along - r < nearest;
-}
-
-float largest_stretch(const Matrix& m) {
-  float sum = 0.0f;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) sum += m.m[r][c] * m.m[r][c];
-  return std::sqrt(sum);
 }
 
 bool exhaustive_ray_queries() { return g_exhaustive; }

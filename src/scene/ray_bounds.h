@@ -8,6 +8,8 @@
 #include "scene/matrix_math.h"
 #include "scene/vector_math.h"
 
+#include <cmath>
+
 // True when the ray origin + d · direction (direction of any length, in the box's own frame)
 // can meet the box lo..hi at some d with 0 < d < nearest.
 bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction,
@@ -23,7 +25,21 @@ bool ray_sphere_may_hold_nearer_hit(const Vector3& origin, const Vector3& direct
                                     const Vector3& centre, float radius, float nearest);
 
 // The Frobenius norm of m's upper 3 × 3 block: no vector grows by more than this under m.
-float largest_stretch(const Matrix& m);
+inline float largest_stretch(const Matrix& m) {
+  float sum = 0.0f;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) sum += m.m[r][c] * m.m[r][c];
+  return std::sqrt(sum);
+}
+
+// |v × direction| > radius, the bounding test every ray query starts with, decided exactly as
+// that expression decides it; the square root is taken only near the edge, where the squares
+// could round the other way.
+inline bool line_misses_sphere(const Vector3& v, const Vector3& direction, float radius) {
+  Vector3 c = vec3_cross(v, direction);
+  if (vec3_length_sq(c) > radius * radius * 1.0001f + 1e-30f) return true;
+  return vec3_length(c) > radius;
+}
 
 // Whether the ray queries skip nothing by these pre-tests: every triangle that the bounding
 // spheres let through is tested. Tests and benchmarks compare the fast queries with it; the

@@ -106,8 +106,7 @@ bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, Scen
                            float& distance) {
   if (!enabled || !pickable || child_count == 0) return false;
   // Against the whole line through the bounding sphere, behind the origin too.
-  Vector3 v = world_position() - origin;
-  if (vec3_length(vec3_cross(v, direction)) > radius) return false;
+  if (line_misses_sphere(world_position() - origin, direction, radius)) return false;
   if (child_count >= kNearestFirstChildren && !exhaustive_ray_queries())
     return pick_children_nearest_first(direction, origin, result, distance);
   for (int i = 0; i < child_count; ++i)
@@ -116,14 +115,6 @@ bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, Scen
 }
 
 namespace {
-
-// |v × direction| > radius, decided as that very expression does; the square root is taken
-// only near the edge, where the squares could round the other way.
-bool line_misses_sphere(const Vector3& v, const Vector3& direction, float radius) {
-  float squared = vec3_length_sq(vec3_cross(v, direction));
-  if (squared > radius * radius * 1.0001f + 1e-30f) return true;
-  return vec3_length(vec3_cross(v, direction)) > radius;
-}
 
 struct ChildByDistance {
   float near;  // no hit in the child lies nearer along the ray; -infinity when not known
