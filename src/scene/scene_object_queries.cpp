@@ -123,11 +123,14 @@ struct ChildByDistance {
 
 // Whether the child's own query could take a hit nearer than nearest, and a lower bound of
 // the distance of any hit it can take: known for leaves that say how far their geometry
-// reaches, -infinity (visit, never skip) otherwise.
+// reaches, -infinity (visit in tree order, never skip) for the others.
 bool may_hold_nearer_hit(const SceneObject& child, const Vector3& direction, const Vector3& origin,
                          float nearest, float& near) {
   near = -INFINITY;
-  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) return true;
+  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) {
+    // Every kind does nothing while the line misses its sphere by this very test.
+    return !line_misses_sphere(child.world_position() - origin, direction, child.radius);
+  }
   float reach = child.hit_reach * largest_stretch(child.world);
   Vector3 centre = child.world_position();
   if (!ray_sphere_may_hold_nearer_hit(origin, direction, centre, reach, nearest)) return false;
@@ -156,11 +159,8 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
   const float nearest_so_far = scene_shared_state().pick_distance;
   for (int i = 0; i < child_count; ++i) {
     SceneObject* child = children[i];
-    // Every kind does nothing while it is disabled or not pickable, or while the line misses
-    // its sphere by this very test: such children need no visit.
+    // Every kind does nothing while it is disabled or not pickable: no visit.
     if (!child->enabled || !child->pickable) continue;
-    Vector3 v = child->world_position() - origin;
-    if (line_misses_sphere(v, direction, child->radius)) continue;
     float near;
     if (may_hold_nearer_hit(*child, direction, origin, nearest_so_far, near))
       list.push_back({near, i});
