@@ -275,8 +275,12 @@ double load_seconds(bool cache) {
 
 void BM_LoadWithCacheOverWithout(benchmark::State& state) {
   data_folder();
-  double ratio = paired_ratio(state, [] { load_seconds(true); }, [] { load_seconds(false); });
+  std::vector<double> cached, uncached;
+  double ratio = paired_ratio(state, [&] { cached.push_back(load_seconds(true)); },
+                              [&] { uncached.push_back(load_seconds(false)); });
   keep(state, "load cached/uncached", ratio);
+  keep(state, "load cached (ms)", median(cached) * 1e3);
+  keep(state, "load uncached (ms)", median(uncached) * 1e3);
 }
 BENCHMARK(BM_LoadWithCacheOverWithout)->Iterations(20)->Unit(benchmark::kMillisecond);
 
