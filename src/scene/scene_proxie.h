@@ -160,6 +160,14 @@ class SceneProxie {
   void load_floor_texture();
   void load_light_config(Light* sun);
 
+  // Pictures of one object for the GUI (scene_proxie_thumbnails.cpp), drawn off screen with a
+  // light and camera of their own; the device's transforms and light 0 are left as they were.
+  // texture is released first and holds the picture afterwards (null when it failed, logged).
+  // A 256 x 256 picture of a model file (a data name), turned to show three sides.
+  void render_mesh_thumbnail(const char* model_path, DeviceTexture*& texture);
+  // A 512 x 512 picture of object turned by angle radians about the vertical.
+  void render_object_thumbnail(SceneObject* object, float angle, DeviceTexture*& texture);
+
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
 

@@ -10,8 +10,7 @@
 #include "scene/sprinkle.h"
 #include "support/temp_data_folder.h"
 
-#include "support/driver_allocations.h"
-#include "support/offscreen_gl.h"
+#include "support/offscreen_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -23,33 +22,11 @@ namespace {
 
 constexpr int kSize = 64;
 
-struct ParticlesRender : ::testing::Test {
-  IgnoreDriverAllocations driver_allocations;
+struct ParticlesRender : OffscreenSceneTest {
+  ParticlesRender() : OffscreenSceneTest(kSize) {}
   TempDataFolder data;
-  SdlPlatform* platform = nullptr;
-  std::unique_ptr<D3DApp> app;
-  std::unique_ptr<SceneProxie> proxie;
   std::vector<uint32_t> pixels;
 
-  void SetUp() override {
-    platform = shared_offscreen_platform();
-    ASSERT_TRUE(offscreen_window(kSize, kSize)) << platform->error();
-    app = std::make_unique<D3DApp>(kSize, kSize);
-    app->log_written = true;
-    g_d3d_app = app.get();
-    proxie = std::make_unique<SceneProxie>();
-    g_scene_proxie = proxie.get();
-    app->system_factory = create_gl_render_system;
-    ASSERT_TRUE(app->create_device(*platform)) << app->log_buffer();
-    app->set_default_states(true);
-    app->device->set_render_state(RS_FOGENABLE, 0);
-  }
-  void TearDown() override {
-    g_scene_proxie = nullptr;
-    proxie.reset();
-    app.reset();
-    g_d3d_app = nullptr;
-  }
 
   Rgb at(int x, int y) const {
     uint32_t p = pixels[static_cast<size_t>(y) * kSize + x];
