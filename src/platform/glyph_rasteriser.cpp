@@ -23,19 +23,34 @@ const uint16_t kHighControls[32] = {
 
 FT_Face as_face(void* p) { return static_cast<FT_Face>(p); }
 
+// The program's own fontconfig configuration, loaded on first use and freed at exit, so that
+// nothing of fontconfig's stays allocated for the life of the process.
+FcConfig* font_config() {
+  struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  static Holder holder;
+  return holder.config;
+}
+
 // The file of the best installed match for family and style, and the family it has. False when
 // fontconfig has nothing.
 bool match_font(const char* family, bool bold, bool italic, bool fixed, char* path, size_t path_size,
                 char* matched, size_t matched_size, int& index) {
+  FcConfig* config = font_config();
+  if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   if (fixed) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* font = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!font) return false;
   FcChar8* file = nullptr;
