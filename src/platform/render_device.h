@@ -480,6 +480,7 @@ class RenderDevice {
   Result set_stream_source(DeviceVertexBuffer* buffer, int stride);
   Result set_indices(DeviceIndexBuffer* buffer);
   Result set_shader_pair(ShaderPair* pair);
+  ShaderPair* shader_pair() const { return shader_; }
   Result set_vertex_constants(int start, const float* values, int count);
   Result set_pixel_constants(int start, const float* values, int count);
 

@@ -372,4 +372,27 @@ TEST_F(LostDeviceFrame, ALostDeviceDrawsNothingAndAFailedResetSavesTheWorldAndQu
   device.device_state = DeviceState::ok;
 }
 
+// A free camera at height 4 looking at the horizon: the view ray meets the ground no farther
+// than at a slope of -0.2, 20 ahead; the sun looks at that point from B = 30 away.
+using ShadowMapFrame = BundledWorldFixture;
+
+TEST_F(ShadowMapFrame, TheShadowMapIsCentredWhereTheViewMeetsTheGround) {
+  start(true);
+  Camera& camera = scene().camera;
+  camera.reset_transform();
+  camera.set_position(0.0f, 4.0f, 0.0f);
+  scene().render_shadow_map();
+  SceneProxie& shared = *g_scene_proxie;
+  Vector3 focus = vec3_transform_coord({0.0f, 4.0f, 20.0f}, shared.light_view);
+  EXPECT_NEAR(focus.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(focus.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(focus.z, 30.0f, 1e-3f);
+  EXPECT_NEAR(shared.light_projection.m[0][0], 2.0f / 30.0f, 1e-6f);
+  EXPECT_NEAR(shared.light_projection.m[1][1], 2.0f / 30.0f, 1e-6f);
+  EXPECT_NEAR(shared.light_projection.m[2][2], 1.0f / 60.0f, 1e-6f);
+  EXPECT_EQ(app->d3d_app->shader_mode, SHADER_FIXED);
+  EXPECT_EQ(app->d3d_app->culling_off, 0);
+}
+
 }  // namespace
+
