@@ -109,9 +109,9 @@ TEST_F(AnimTest, PosingCloserThanTheLeastStepChangesNothing) {
   EXPECT_FLOAT_EQ(anim.posed_time, 5.0f);
   expect_matrix_near(arm(anim).local, matrix_translation(5, 0, 0));
   // Small steps that add up still pose once they pass the least step.
-  anim.set_time(5.009f);
-  anim.set_time(5.02f);
-  expect_matrix_near(arm(anim).local, matrix_translation(5.02f, 0, 0));
+  anim.set_time(5.006f);
+  anim.set_time(5.012f);
+  expect_matrix_near(arm(anim).local, matrix_translation(5.012f, 0, 0));
 }
 
 TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
@@ -155,6 +155,20 @@ TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
   Anim bare;
   ASSERT_EQ(bare.load("loose.x"), RESULT_OK);
   EXPECT_STREQ(bare.model_folder, "");
+}
+
+TEST_F(AnimTest, BoxOfATurnedFrameHoldsItsWholeMesh) {
+  std::string turned = arm_model(kPositionKeys);
+  // A quarter turn about y, half of it: 45 degrees, at the origin.
+  turned.replace(turned.find("1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;;"), 36,
+                 "0.70710678,0,-0.70710678,0, 0,1,0,0, 0.70710678,0,0.70710678,0, 0,0,0,1;;");
+  Anim anim;
+  ASSERT_EQ(load(anim, turned), RESULT_OK);
+  EXPECT_NEAR(anim.bounds_min.x, -std::sqrt(2.0f), 1e-4f);
+  EXPECT_NEAR(anim.bounds_max.x, std::sqrt(2.0f), 1e-4f);
+  EXPECT_NEAR(anim.bounds_min.z, -std::sqrt(2.0f), 1e-4f);
+  EXPECT_NEAR(anim.bounds_max.z, std::sqrt(2.0f), 1e-4f);
+  EXPECT_NEAR(anim.bounds_max.y, 1.0f, 1e-5f);
 }
 
 TEST_F(AnimTest, BrokenFilesFailWithTheirCodeAndKeepTheModelLoadedBefore) {
