@@ -94,6 +94,26 @@ TEST_F(PainterTest, CirclesCloseAndKeepToTheScratch) {
   EXPECT_NEAR(v[(kFits - 1) * kStride + 1], 0.5f * std::sin(-2 * 3.14159265f / kFits), 1e-6f);
 }
 
+// The clip rectangle is taken in the current world's frame: with the world moved and scaled,
+// the rectangle moves and scales with it.
+TEST_F(PainterTest, ClipRectangleKeepsShapesInsideItUntilCleared) {
+  const float world[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.25f, 0, 0, 1};
+  d->set_transform(TS_WORLD, world);
+  clear(0xFF000000u);
+  painter->set_clip_rect(-1, -1, 1, 1);  // device x 0.25 +- 0.5, y +- 0.5
+  painter->fill_rect(-4, -4, 4, 4, 0xFFFFFFFFu);
+  painter->clear_clip_rect();
+  read();
+  EXPECT_EQ(at_device(0.25f, 0).r, 255) << "inside";
+  EXPECT_EQ(at_device(-0.35f, 0).r, 0) << "left of it";
+  EXPECT_EQ(at_device(0.85f, 0).r, 0) << "right of it";
+  EXPECT_EQ(at_device(0.25f, 0.65f).r, 0) << "above it";
+  EXPECT_EQ(at_device(0.25f, -0.65f).r, 0) << "below it";
+  painter->fill_rect(-4, -4, 4, 4, 0xFF00FF00u);
+  read();
+  EXPECT_EQ(at_device(-0.9f, 0.9f).g, 255) << "cleared: everything again";
+}
+
 TEST_F(PainterTest, TextsDrawWithTheirFontAndAnUnknownFontDrawsNothing) {
   painter->create_device_objects();
   for (D3DFont* font : painter->fonts) ASSERT_NE(font->glyph_texture, nullptr);
