@@ -13,7 +13,7 @@
 // - Threaded against single-threaded: the same step with ODE's thread pool and without, and
 //   whether the poses stay bit for bit the same.
 // - Carts in a line: the world update of 1, 4 and 12 carts that all see each other, against
-//   that many times one cart's.
+//   that many times one cart's, also with the update of the world without robots taken off.
 // - Start-up: loading the twelve-robot situation with the model cache and without.
 // - The share of physics, robots and programs in a step, and the real-time factor.
 // With --reference the ray queries test every triangle, as they did before they skipped any.
@@ -82,7 +82,7 @@ struct DataFolder {
     std::string course = static_lines_of(std::string(QV_BENCH_DATA) + "/situations/+default.txt");
     write("twelve.txt", twelve_robots_situation());
     write("twelve_on_the_course.txt", twelve_robots_situation(course));
-    for (int n : {1, 4, 12}) write("carts_" + std::to_string(n) + ".txt", carts_in_a_line_situation(n));
+    for (int n : {0, 1, 4, 12}) write("carts_" + std::to_string(n) + ".txt", carts_in_a_line_situation(n));
     set_data_root(path);
   }
   ~DataFolder() { fs::remove_all(path); }
@@ -241,16 +241,22 @@ LineTimes line_times(int carts, int samples) {
 // Each iteration measures 1, 4 and 12 carts one after the other, so that the ratios pair
 // measurements taken close together.
 void BM_CartsInALine(benchmark::State& state) {
-  std::vector<double> one, four, twelve, update_ratio, step_ratio;
+  std::vector<double> none, one, four, twelve, update_ratio, robots_ratio, step_ratio;
   for (auto _ : state) {
+    LineTimes e = line_times(0, 300);
     LineTimes a = line_times(1, 300), b = line_times(4, 300), c = line_times(12, 300);
+    none.push_back(e.update);
     one.push_back(a.update);
     four.push_back(b.update);
     twelve.push_back(c.update);
     update_ratio.push_back(c.update / (12 * a.update));
+    // Without the world's own update (the birds and the rest that do not depend on robots).
+    robots_ratio.push_back((c.update - e.update) / (12 * (a.update - e.update)));
     step_ratio.push_back(c.step / (12 * a.step));
   }
+  keep(state, "update 0 carts (us)", median(none) * 1e6);
   keep(state, "update 1 cart (us)", median(one) * 1e6);
+  keep(state, "robots' update 12 / 12 x 1", median(robots_ratio));
   keep(state, "update 4 carts (us)", median(four) * 1e6);
   keep(state, "update 12 carts (us)", median(twelve) * 1e6);
   keep(state, "update 12 carts / 12 x 1", median(update_ratio));
