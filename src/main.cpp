@@ -5,6 +5,7 @@
 #include "platform/render_device.h"
 #include "platform/sdl_platform.h"
 #include "render/d3d_app.h"
+#include "screens/screens.h"
 #include "shell/app.h"
 
 #include <cstdio>
@@ -29,6 +30,7 @@ int main() {
     std::fprintf(stderr, "quorvane: %s\n", platform.error());
     return 1;
   }
+  register_screens();
   App app(platform);
   app.d3d_app->system_factory = create_gl_render_system;
   app.set_joystick_devices(std::unique_ptr<JoystickDevices>(create_sdl_joystick_devices()));

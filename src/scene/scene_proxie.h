@@ -78,6 +78,8 @@ class SceneServices {
   virtual void move_world(float dx, float dy, float dz) {}
   // Autosaves and goes back to the start screen.
   virtual void leave_simulation() {}
+  // Arranges the robot panels in layout n (0..8); n < 0 takes the next one.
+  virtual void set_screen_layout(int n) {}
 };
 
 // What a draw of the scene takes: every subset, or opaque and translucent ones in passes of their
@@ -130,6 +132,7 @@ class SceneProxie {
   SoundBuffer* load_effect_sound(const char* path) { return services->load_effect_sound(path); }
   int effect_volume() const { return services->effect_volume(); }
   void play_effect_sound(SoundBuffer* buffer) { services->play_effect_sound(buffer); }
+  void set_screen_layout(int n) { services->set_screen_layout(n); }
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();
@@ -209,6 +212,8 @@ class SceneProxie {
 
   // Identity, used to reset world transforms.
   Matrix identity = matrix_identity();
+  // The GUI pass's view transform: GUI units onto the viewport (set by the GUI on resize).
+  Matrix gui_transform = matrix_identity();
   // The camera's fields, published by the camera; stand-ins until there is one.
   float no_camera_zoom = 1.0f;
   float no_camera_fov = 0.785398f;

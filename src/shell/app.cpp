@@ -3,6 +3,7 @@
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "gui/gui_manager.h"
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
 #include "platform/atomic_file.h"
@@ -27,6 +28,8 @@ App::App(Platform& p) : platform(p) {
   platform.max_client_size(max_w, max_h);
   d3d_app = std::make_unique<D3DApp>(max_w, max_h);
   g_d3d_app = d3d_app.get();
+  gui = std::make_unique<GuiManager>();
+  g_gui = gui.get();
   joystick = std::make_unique<Joystick>();
   g_joystick = joystick.get();
   joystick->action_hook = joystick_action;
@@ -65,6 +68,8 @@ App::~App() {
   g_sound = nullptr;
   joystick.reset();
   g_joystick = nullptr;
+  gui.reset();  // every screen with it
+  g_gui = nullptr;
   joystick_devices.reset();
   d3d_app.reset();  // writes Logfile.txt
   g_d3d_app = nullptr;

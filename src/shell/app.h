@@ -6,6 +6,7 @@
 
 class Platform;
 class D3DApp;
+class GuiManager;
 class SoundManager;
 class Speech;
 class SceneProxie;
@@ -25,6 +26,7 @@ class App {
 
   Platform& platform;
   std::unique_ptr<D3DApp> d3d_app;
+  std::unique_ptr<GuiManager> gui;
   std::unique_ptr<Joystick> joystick;
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<Speech> speech;

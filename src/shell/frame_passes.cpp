@@ -4,6 +4,7 @@
 
 #include "shell/scene.h"
 
+#include "gui/gui_manager.h"
 #include "render/d3d_app.h"
 #include "scene/land.h"
 #include "scene/light.h"
@@ -99,9 +100,10 @@ void Scene::render() {
     device->end_scene();
     return;
   }
-  // The GUI pass; the status overlay hands each status text to the log once.
+  // The status overlay hands each status text to the log once.
   g_scene_proxie->take_status(nullptr, 0);
   device->end_scene();
+  g_gui->render();
   device->present();
   ++frames_drawn;
 }

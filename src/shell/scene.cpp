@@ -3,6 +3,7 @@
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "gui/gui_manager.h"
 #include "platform/atomic_file.h"
 #include "platform/render_device.h"
 #include "physics/physics_world.h"
@@ -62,7 +63,7 @@ bool Scene::startup(Platform& platform) {
   load_ui_sounds();
   g_joystick->init(false);
   load_settings();
-  if (g_painter) g_painter->create_device_objects();
+  g_gui->restore_device_objects();
   status("Loading Textures");
   g_scene_proxie->create_device_resources();
   g_scene_proxie->end_splash();
@@ -74,7 +75,7 @@ void Scene::shutdown() {
   started_ = false;
   if (!save_settings()) report_failed_write_at_exit("qvn.ini");
   clear(true);
-  if (g_painter) g_painter->release_resources();
+  g_gui->invalidate_device_objects();
   g_scene_proxie->release_device_resources();
   release_ui_sounds();
   g_sound->music().stop();
@@ -89,6 +90,7 @@ void Scene::shutdown() {
 void Scene::tick() {
   if (g_d3d_app->start_screen) {
     g_scene_proxie->update_frame_timer();
+    g_gui->update();
     g_joystick->poll(view_pitch, view_yaw);
     return;
   }
@@ -96,6 +98,7 @@ void Scene::tick() {
   g_scene_proxie->update_frame_timer();
   camera.frame_move(view_pitch, view_yaw);
   for (int i = 0; static_cast<float>(i) < g_scene_proxie->sim_rate; ++i) step();
+  g_gui->update();
   commit_sound();
 }
 
@@ -111,10 +114,34 @@ void Scene::on_message(const Event& event) {
   // Window focus stands in for acquiring the controllers.
   if (event.kind == EventKind::activated) g_joystick->acquire(true);
   if (event.kind == EventKind::deactivated) g_joystick->acquire(false);
+  offer_to_gui(event);
   if (g_d3d_app->start_screen) return;
   // A text box or list that has the keyboard keeps the camera keys.
   if (!g_scene_proxie->gui_edit_focus && !g_scene_proxie->gui_list_focus) camera.on_input(event);
   if (event.kind == EventKind::key_down) on_key_down(event.key, event.shift);
+}
+
+bool Scene::offer_to_gui(const Event& event) {
+  constexpr int kLeftHeld = 1;
+  switch (event.kind) {
+    case EventKind::mouse_down:
+      if (event.button != 0) return false;
+      left_button_held_ = true;
+      g_scene_proxie->gui_mouse_captured = g_gui->mouse_down(event.x, event.y, kLeftHeld);
+      return g_scene_proxie->gui_mouse_captured;
+    case EventKind::mouse_move:
+      g_gui->mouse_move(event.x, event.y, left_button_held_ ? kLeftHeld : 0);
+      return false;
+    case EventKind::mouse_up:
+      if (event.button != 0) return false;
+      left_button_held_ = false;
+      g_gui->mouse_up(event.x, event.y, 0);
+      g_scene_proxie->gui_mouse_captured = 0;
+      return false;
+    default:
+      g_gui->on_key(event);
+      return false;
+  }
 }
 
 bool Scene::on_resize() {
@@ -192,6 +219,7 @@ void Scene::invalidate_device_objects() { g_scene_proxie->release_render_targets
 void Scene::restore_device_objects() {
   // The reflection target follows the new back-buffer size.
   g_scene_proxie->create_render_targets();
+  g_gui->on_resize();
 }
 
 void Scene::set_camera_mode(int mode) {

@@ -71,6 +71,9 @@ class Scene {
 
   // Every window message passes here first.
   void on_message(const Event& event);
+  // Keys, characters, the wheel and the left button's presses, moves and releases to the GUI.
+  // Returns whether the GUI took a press.
+  bool offer_to_gui(const Event& event);
   // The window changed size; returns whether the device was reset.
   bool on_resize();
   // Commits the frame's deferred 3-D listener settings.
@@ -168,6 +171,7 @@ class Scene {
   void load_situation_robot(const std::string& line);
   void load_situation_camera(const std::string& line);
   Platform* platform_ = nullptr;
+  bool left_button_held_ = false;
   bool started_ = false;
 };
 

@@ -8,6 +8,8 @@
 #include "audio/speech.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "render/gui_command.h"
+#include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/camera.h"
 #include "scene/scene_proxie.h"
@@ -86,7 +88,7 @@ void ShellServices::leave_simulation() {
     g_scene->stop_sounds();
     g_scene->clear(true);
   }
-  // The GUI's enter-start-screen command is left pending here once the GUI exists.
+  if (g_painter) g_painter->pending_command = GUI_CMD_ENTER_START_SCREEN;
   if (g_d3d_app) g_d3d_app->start_screen = 1;
 }
 

@@ -1,0 +1,82 @@
+// The quit question.
+
+#include "screens/screens.h"
+
+#include "platform/platform.h"
+#include "platform/resource_ids.h"
+#include "render/d3d_app.h"
+#include "render/gui_painter.h"
+#include "scene/scene_proxie.h"
+
+namespace {
+
+enum QuitSlot { SLOT_NO = 0, SLOT_YES = 1 };
+
+Control& add(Window& w, float x1, float y1, float x2, float y2, int type, const char* text) {
+  Control& control = *w.add_control();
+  control.set(x1, y1, x2, y2, type);
+  control.set_text(text);
+  return control;
+}
+
+void build(Window& w) {
+  w.clear();
+  w.visible = 1;
+  w.build_frame(-0.52f, -0.23f, 0.52f, 0.31f, FRAME_DIALOG);
+  w.set_title(g_d3d_app->title);
+  w.slots[SLOT_NO].control = &add(w, 0.07f, -0.18f, 0.49f, -0.08f, CTRL_BUTTON, "No");
+  w.slots[SLOT_YES].control = &add(w, -0.49f, -0.18f, -0.07f, -0.08f, CTRL_BUTTON, "Yes");
+  add(w, -0.49f, -0.04f, 0.49f, 0.18f, CTRL_LABEL, "Do you really want to quit");
+  Control& picture = add(w, 0.3f, -0.04f, 0.49f, 0.18f, CTRL_PICTURE, "");
+  picture.outlined = 0;
+  if (g_painter) g_painter->load_texture_resource(kBitmapQuestion, &picture.image, true);
+  g_d3d_app->paused = 1;
+}
+
+void answer_yes(Window& w) {
+  if (g_d3d_app->start_screen) {
+    g_d3d_app->suspended = 1;
+    Event quit;
+    quit.kind = EventKind::quit;
+    if (g_platform) g_platform->post_event(quit);
+  } else {
+    g_scene_proxie->leave_simulation();
+  }
+  g_d3d_app->paused = 0;
+  w.visible = 0;
+}
+
+Control* clicked(const Window& w) {
+  int index = w.pressed_control;
+  return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
+}
+
+}  // namespace
+
+int screen_quit(Window* window, int message) {
+  Window& w = *window;
+  switch (message) {
+    case GM_CREATE:
+      build(w);
+      break;
+    case GM_CLICK: {
+      Control* control = clicked(w);
+      if (control && control == w.slots[SLOT_NO].control) {
+        g_d3d_app->paused = 0;
+        w.visible = 0;
+      } else if (control && control == w.slots[SLOT_YES].control) {
+        answer_yes(w);
+      }
+      break;
+    }
+    case GM_ENTER:
+      answer_yes(w);
+      break;
+    case GM_CLOSE:
+      g_d3d_app->paused = 0;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,5 @@
+#include "screens/screens.h"
+
+#include "gui/screen_table.h"
+
+void register_screens() { set_screen_procedure(ScreenId::quit, screen_quit); }
