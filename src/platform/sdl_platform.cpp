@@ -168,6 +168,13 @@ void SdlPlatform::close_splash() {
 
 bool SdlPlatform::poll_event(Event& out) {
   if (!ok_) return false;
+  if (typed_control_) {
+    out = Event{};
+    out.kind = EventKind::character;
+    out.ch = typed_control_;
+    typed_control_ = 0;
+    return true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (translate(&e, out)) return true;
@@ -245,6 +252,7 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
       if (vk == 0) return false;
       out.kind = down ? EventKind::key_down : EventKind::key_up;
       out.key = vk;
+      if (down && (vk == VK_BACK || vk == VK_RETURN || vk == VK_TAB)) typed_control_ = vk;
       out.repeat = e.key.repeat != 0;
       // As the key event carries it: read later, a quick Shift+key has often been let go.
       out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;

@@ -52,6 +52,9 @@ class SdlPlatform : public Platform {
   unsigned user_event_ = 0;
   bool alt_alone_ = false;  // Alt is down and nothing else was pressed since
   bool keys_[256] = {};
+  // The character a key typed that SDL's text input leaves out (Backspace, Enter, Tab), handed
+  // out after its key-down event, as the key's character message follows it on Windows.
+  int typed_control_ = 0;
   void* cursors_[4] = {};
 };
 
