@@ -1,0 +1,133 @@
+// What a user sees: the quit question drawn by the program in a real window on a real X server,
+// in the lightest and the darkest colour scheme, matches its reference picture.
+//
+// The drawing runs in a child process (the desktop's GL driver keeps allocations until exit,
+// which are not ours to report); it writes what it read back from the window as PNG files, and
+// the test compares them with tests/fixtures/gui. QV_BLESS=1 makes the pictures the references.
+
+#include "gui/gui_manager.h"
+#include "platform/image.h"
+#include "platform/render_device.h"
+#include "platform/sdl_platform.h"
+#include "render/d3d_app.h"
+#include "screens/screens.h"
+#include "shell/app.h"
+#include "shell/scene.h"
+#include "support/temp_data_folder.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kSchemes[] = {0, 6};
+
+bool write_png(const fs::path& path, const std::vector<uint32_t>& argb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.format = PNG_FORMAT_BGRA;
+  return png_image_write_to_file(&image, path.c_str(), 0, argb.data(), 0, nullptr) != 0;
+}
+
+fs::path picture_name(const fs::path& folder, int scheme) {
+  return folder / ("quit_question_scheme" + std::to_string(scheme) + ".png");
+}
+
+// The child: the program's window, its GUI on the start screen's black, the question in each
+// scheme, read back. Returns the exit code: 0 when every picture was written.
+int draw_pictures(const std::string& display, const fs::path& out) {
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SdlPlatform platform;
+  if (!platform.ok()) return 2;
+  WindowSpec spec;
+  spec.width = kWidth;
+  spec.height = kHeight;
+  if (!platform.open_window(spec)) return 3;
+  register_screens();
+  App app(platform);
+  app.d3d_app->system_factory = create_gl_render_system;
+  std::snprintf(app.d3d_app->title, sizeof app.d3d_app->title, "%s", "Quorvane");
+  if (!app.scene->startup(platform)) return 4;
+  platform.show_window();
+  app.d3d_app->start_screen = 1;
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  for (int scheme : kSchemes) {
+    app.d3d_app->color_scheme = scheme;
+    app.gui->open_screen(ScreenId::quit);  // built afresh in this scheme
+    Event event;
+    while (platform.poll_event(event)) {
+    }
+    // The start screen's frame, read back before it is presented.
+    RenderDevice& device = *app.d3d_app->device;
+    device.begin_scene();
+    device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    app.d3d_app->set_default_states(true);
+    device.end_scene();
+    app.gui->render();
+    if (!device.read_back_buffer(pixels.data(), kWidth, kHeight)) return 5;
+    device.present();
+    if (!write_png(picture_name(out, scheme), pixels)) return 6;
+  }
+  app.scene->shutdown();
+  return 0;
+}
+
+// The share of pixels whose channels all lie within tolerance of the reference.
+double matching_share(const Image& actual, const Image& reference, int tolerance) {
+  const std::vector<uint32_t>& a = actual.plane(0, 0);
+  const std::vector<uint32_t>& b = reference.plane(0, 0);
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  size_t matching = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    bool close = true;
+    for (int shift = 0; shift < 24; shift += 8) {
+      int d = static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF);
+      close = close && std::abs(d) <= tolerance;
+    }
+    matching += close;
+  }
+  return static_cast<double>(matching) / static_cast<double>(a.size());
+}
+
+TEST(DialogScreenshot, TheQuitQuestionInSchemesZeroAndSixMatchesItsReference) {
+  TempDataFolder data;
+  XvfbServer server;
+  ASSERT_TRUE(server.start()) << "Xvfb did not start";
+  fs::path out = fs::current_path();
+  pid_t child = fork();
+  if (child == 0) _exit(draw_pictures(server.display(), out));
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not draw (see its exit code)";
+  fs::path references = fs::path(QV_FIXTURES) / "gui";
+  bool bless = std::getenv("QV_BLESS") != nullptr;
+  for (int scheme : kSchemes) {
+    SCOPED_TRACE(scheme);
+    fs::path actual_path = picture_name(out, scheme);
+    if (bless) fs::copy_file(actual_path, picture_name(references, scheme),
+                             fs::copy_options::overwrite_existing);
+    Image actual, reference;
+    ASSERT_TRUE(load_image_file(actual_path, actual));
+    ASSERT_TRUE(load_image_file(picture_name(references, scheme), reference));
+    // Glyph edges may differ by a shade between FreeType builds; the frame, the colours and the
+    // texts' places may not.
+    EXPECT_GT(matching_share(actual, reference, 24), 0.995) << "compare " << actual_path;
+  }
+}
+
+}  // namespace
