@@ -252,6 +252,8 @@ TEST_F(FrameRender, TheSkyBoxShowsEachFaceInItsDirectionAndTheDomeIsBlueAbove) {
 // QV_UPDATE_FRAMES=1 writes the frame as the new reference instead of comparing.
 TEST_F(FrameRender, TheDefaultSituationMatchesItsReferenceFrame) {
   start(160, 120);
+  // Birds fly where the program-wide random sequence puts them: not in a stored frame.
+  g_scene_proxie->num_birds = 0;
   scene().load_situation("situations\\+default.txt");
   Camera& camera = scene().camera;
   camera.frame_move(camera.pitch, camera.yaw);
