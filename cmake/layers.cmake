@@ -112,8 +112,8 @@ function(qv_tests)
       add_dependencies(test_${name} quorvane)
     endif()
     if(name STREQUAL "shell")
-      # The window test talks to the X server directly, as a window manager would.
-      target_link_libraries(test_${name} PRIVATE PkgConfig::X11)
+      # The window tests talk to the X server directly, as a window manager or a user would.
+      target_link_libraries(test_${name} PRIVATE PkgConfig::X11 PkgConfig::XTST)
     endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,5 +1,6 @@
 // Quorvane: robots built from parts and joints, programmed in BASIC, tried out in a 3-D world.
 
+#include "platform/editor_host.h"
 #include "platform/joystick_devices.h"
 #include "platform/paths.h"
 #include "platform/render_device.h"
@@ -34,5 +35,6 @@ int main() {
   App app(platform);
   app.d3d_app->system_factory = create_gl_render_system;
   app.set_joystick_devices(std::unique_ptr<JoystickDevices>(create_sdl_joystick_devices()));
+  app.set_editor_host(std::unique_ptr<EditorHost>(create_gtk_editor_host()));
   return run_program(app);
 }

@@ -36,7 +36,10 @@ bool table_has_room(int count, const char* table, const char* name) {
 
 }  // namespace
 
-Robot::Robot() {
+// Robots made so far in this run.
+static uint32_t g_robots_made = 0;
+
+Robot::Robot() : serial(++g_robots_made) {
   type_code = OBJ_ROBOT;
   set_name("Robot");
   make_program();

@@ -104,6 +104,9 @@ class Robot : public SceneObject {
   // Programs (robot_program.cpp). load_program reads programs\<name> (at most 32,767 bytes;
   // a missing or refused name leaves an empty program), binds, compiles, resets and stops.
   void load_program(const char* name);
+  // The same with text in place of the file (the program editor's upload): at most 32,767
+  // bytes of it are kept.
+  void load_program_text(const char* text, int length);
   // Every input, output, sound and light with its variable to 0; magnets let go, lasers forget
   // their target.
   void reset_axes();
@@ -133,6 +136,8 @@ class Robot : public SceneObject {
   // next beam starts its three seconds afresh.
   void reset_laser();
 
+  // Unique in the run: who keeps a robot's address tells by it a new robot at the same place.
+  const uint32_t serial;
   Program* program = nullptr;  // owned
   RobotProgramHost program_host{this};
   char file_name[kRobotFileNameChars] = "new_robot.cfg";
@@ -188,6 +193,8 @@ class Robot : public SceneObject {
   void add_engine_sound(int input);
   // The never-ending smoke trail below a rocket part; aged trails start their puffs at age 10.
   void add_rocket_trail(SceneObject& rocket, bool aged);
+  // After the source is in place: bind, compile, reset, mark the panels' flags and stop.
+  void start_loaded_program();
   // One program line, or a whole ">>>" block, by the debug and single-step switches.
   void run_program_step();
 };

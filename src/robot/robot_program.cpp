@@ -53,6 +53,17 @@ void Robot::load_program(const char* name) {
             name ? name : "");
   program->clear();
   if (program->source) read_program_file(*program, program_name);
+  start_loaded_program();
+}
+
+void Robot::load_program_text(const char* text, int length) {
+  if (!program) return;
+  program->clear();
+  program->set_source(text, length);
+  start_loaded_program();
+}
+
+void Robot::start_loaded_program() {
   bind_variables();
   program->compile();
   program->reset();

@@ -80,6 +80,8 @@ class SceneServices {
   virtual void leave_simulation() {}
   // Arranges the robot panels in layout n (0..8); n < 0 takes the next one.
   virtual void set_screen_layout(int n) {}
+  // Shows the program editor window (made on first use) for the selected robot's program.
+  virtual void open_program_editor() {}
 };
 
 // What a draw of the scene takes: every subset, or opaque and translucent ones in passes of their
@@ -133,6 +135,7 @@ class SceneProxie {
   int effect_volume() const { return services->effect_volume(); }
   void play_effect_sound(SoundBuffer* buffer) { services->play_effect_sound(buffer); }
   void set_screen_layout(int n) { services->set_screen_layout(n); }
+  void open_program_editor() { services->open_program_editor(); }
 
   // Reads the clock and updates the timing fields.
   void update_frame_timer();

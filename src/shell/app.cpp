@@ -7,6 +7,7 @@
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
 #include "platform/atomic_file.h"
+#include "platform/editor_host.h"
 #include "platform/image.h"
 #include "platform/joystick_devices.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "shell/physics_hooks.h"
+#include "shell/program_editor.h"
 #include "shell/scene.h"
 #include "shell/shell_services.h"
 #include "shell/string_table.h"
@@ -51,9 +53,14 @@ App::App(Platform& p) : platform(p) {
   physics->rebuild_hook = rebuild_physics_world;
   scene = std::make_unique<Scene>();
   g_scene = scene.get();
+  set_editor_host(std::make_unique<EditorHost>());
 }
 
 App::~App() {
+  // The editor window goes first: it holds a robot of the scene.
+  program_editor.reset();
+  g_program_editor = nullptr;
+  editor_host.reset();
   scene.reset();
   g_scene = nullptr;
   physics.reset();  // writes ode.ini
@@ -79,6 +86,13 @@ App::~App() {
 void App::set_joystick_devices(std::unique_ptr<JoystickDevices> devices) {
   joystick_devices = std::move(devices);
   joystick->devices = joystick_devices.get();
+}
+
+void App::set_editor_host(std::unique_ptr<EditorHost> host) {
+  program_editor.reset();
+  editor_host = std::move(host);
+  program_editor = std::make_unique<ProgramEditor>(*editor_host);
+  g_program_editor = program_editor.get();
 }
 
 void window_procedure(const Event& event) {
@@ -162,6 +176,8 @@ int run_program(App& app) {
 
   int exit_code = 0;
   for (;;) {
+    // The editor window beside the main one lives in the same loop, never waited for.
+    app.program_editor->pump();
     Event event;
     if (platform.poll_event(event)) {
       if (event.kind == EventKind::quit) {

@@ -15,6 +15,8 @@ class PhysicsWorld;
 class Scene;
 class Joystick;
 class JoystickDevices;
+class EditorHost;
+class ProgramEditor;
 struct Event;
 
 class App {
@@ -38,6 +40,11 @@ class App {
   // The controllers behind the joystick; none when the program runs without them.
   void set_joystick_devices(std::unique_ptr<JoystickDevices> devices);
   std::unique_ptr<JoystickDevices> joystick_devices;
+
+  // The program editor's window (by default none: the editor cannot open) and its commands.
+  void set_editor_host(std::unique_ptr<EditorHost> host);
+  std::unique_ptr<EditorHost> editor_host;
+  std::unique_ptr<ProgramEditor> program_editor;
 };
 
 // The entry point: opens the window, starts the scene, runs the loop and shuts down.

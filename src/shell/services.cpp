@@ -13,6 +13,7 @@
 #include "robot/robot.h"
 #include "scene/camera.h"
 #include "scene/scene_proxie.h"
+#include "shell/program_editor.h"
 #include "shell/scene.h"
 
 #include <algorithm>
@@ -90,6 +91,10 @@ void ShellServices::leave_simulation() {
   }
   if (g_painter) g_painter->pending_command = GUI_CMD_ENTER_START_SCREEN;
   if (g_d3d_app) g_d3d_app->start_screen = 1;
+}
+
+void ShellServices::open_program_editor() {
+  if (g_program_editor) g_program_editor->open();
 }
 
 SceneServices& shell_services() {

@@ -17,6 +17,7 @@ class ShellServices : public RobotServices {
   void listener_space(SceneObject& object, Vector3& position, Vector3& velocity) override;
   void move_world(float dx, float dy, float dz) override;
   void leave_simulation() override;
+  void open_program_editor() override;
 };
 
 // The one instance, stateless: everything it reaches is a global object.

@@ -57,6 +57,31 @@ TEST_F(RobotProgram, GoodFileIsBoundCompiledAndReset) {
   EXPECT_FLOAT_EQ(value("x"), 5.0f);
 }
 
+// The editor's upload: the same as a file, with the name left as it is.
+TEST_F(RobotProgram, TextIsBoundCompiledAndResetAsAFileIs) {
+  write_program("count.txt", "x = lift + 3\r\n");
+  robot->load_program("count.txt");
+  const std::string file_source = robot->program->source;
+  const int file_tokens = robot->program->token_count;
+  robot->running = 1;
+  robot->listing_changed = robot->axes_changed = robot->values_changed = 0;
+  robot->load_program_text(file_source.data(), static_cast<int>(file_source.size()));
+  EXPECT_STREQ(robot->program_name, "count.txt");
+  EXPECT_EQ(robot->running, 0);
+  EXPECT_EQ(robot->listing_changed + robot->axes_changed + robot->values_changed, 3);
+  EXPECT_EQ(robot->program->token_count, file_tokens);
+  EXPECT_EQ(robot->inputs.variable[0], 0);
+  robot->program->set_variable(robot->inputs.variable[input_row("lift")], 2.0f);
+  run_to_end();
+  EXPECT_FLOAT_EQ(value("x"), 5.0f);
+
+  std::string text = "y = 2\r\n// " + std::string(40000, 'c');
+  robot->load_program_text(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(std::strlen(robot->program->source), 32767u);
+  run_to_end();
+  EXPECT_FLOAT_EQ(value("y"), 2.0f);
+}
+
 TEST_F(RobotProgram, MissingOrRefusedNamesLeaveAnEmptyBoundProgram) {
   write_program("secret.txt", "x = 1\r\n");
   const char* const names[] = {"missing.txt", "../programs/secret.txt", "a/../secret.txt",

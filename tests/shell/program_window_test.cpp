@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib defines macros (None, Bool) that gtest's own names would collide with.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/x_windows.h"
+
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -28,44 +28,6 @@ using Clock = std::chrono::steady_clock;
 // ending on Xlib's default error handler.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-Window find_window(Display* dpy, Window root, const char* title) {
-  Window parent, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(dpy, children[i], &name) && name) {
-      if (std::strcmp(name, title) == 0) found = children[i];
-      XFree(name);
-    }
-    if (!found) found = find_window(dpy, children[i], title);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-bool is_viewable(Display* dpy, Window w) {
-  XWindowAttributes attrs;
-  return XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable;
-}
-
-// Width and height of the window's icon as the window system has it; 0, 0 without one.
-void icon_size(Display* dpy, Window w, long& width, long& height) {
-  width = height = 0;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
-  if (XGetWindowProperty(dpy, w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success && data && count == 2 && format == 32) {
-    width = reinterpret_cast<long*>(data)[0];
-    height = reinterpret_cast<long*>(data)[1];
-  }
-  if (data) XFree(data);
-}
-
 // How much bluer than red the band of rows [from, to) of the window looks, on average.
 double blueness(Display* dpy, Window w, double from, double to) {
   XWindowAttributes attrs;
@@ -82,19 +44,6 @@ double blueness(Display* dpy, Window w, double from, double to) {
     }
   XDestroyImage(image);
   return sum / (static_cast<double>(attrs.width) * (y1 - y0));
-}
-
-void ask_to_close(Display* dpy, Window w) {
-  XEvent ev;
-  std::memset(&ev, 0, sizeof ev);
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XFlush(dpy);
 }
 
 TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) {
