@@ -46,6 +46,24 @@ fs::path picture_name(const fs::path& folder, int scheme) {
   return folder / ("quit_question_scheme" + std::to_string(scheme) + ".png");
 }
 
+constexpr const char* kPointedPicture = "quit_question_pointed.png";
+
+// The start screen's frame, read back before it is presented.
+bool read_frame(App& app, Platform& platform, std::vector<uint32_t>& pixels) {
+  Event event;
+  while (platform.poll_event(event)) {
+  }
+  RenderDevice& device = *app.d3d_app->device;
+  device.begin_scene();
+  device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+  app.d3d_app->set_default_states(true);
+  device.end_scene();
+  app.gui->render();
+  bool read = device.read_back_buffer(pixels.data(), kWidth, kHeight);
+  device.present();
+  return read;
+}
+
 // The child: the program's window, its GUI on the start screen's black, the question in each
 // scheme, read back. Returns the exit code: 0 when every picture was written.
 int draw_pictures(const std::string& display, const fs::path& out) {
@@ -53,10 +71,10 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   SdlPlatform platform;
   if (!platform.ok()) return 2;
-  WindowSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  if (!platform.open_window(spec)) return 3;
+  WindowSpec window_spec;
+  window_spec.width = kWidth;
+  window_spec.height = kHeight;
+  if (!platform.open_window(window_spec)) return 3;
   register_screens();
   App app(platform);
   app.d3d_app->system_factory = create_gl_render_system;
@@ -68,20 +86,16 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   for (int scheme : kSchemes) {
     app.d3d_app->color_scheme = scheme;
     app.gui->open_screen(ScreenId::quit);  // built afresh in this scheme
-    Event event;
-    while (platform.poll_event(event)) {
-    }
-    // The start screen's frame, read back before it is presented.
-    RenderDevice& device = *app.d3d_app->device;
-    device.begin_scene();
-    device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
-    app.d3d_app->set_default_states(true);
-    device.end_scene();
-    app.gui->render();
-    if (!device.read_back_buffer(pixels.data(), kWidth, kHeight)) return 5;
-    device.present();
-    if (!write_png(picture_name(out, scheme), pixels)) return 6;
+    if (!read_frame(app, platform, pixels) || !write_png(picture_name(out, scheme), pixels))
+      return 5;
   }
+  // The lightest scheme again with the mouse over No and the button held on Yes.
+  app.d3d_app->color_scheme = 0;
+  app.gui->open_screen(ScreenId::quit);
+  app.gui->update_tree_matrices();
+  app.gui->mouse_move(349, 271, 0);
+  app.gui->mouse_down(173, 271, 1);
+  if (!read_frame(app, platform, pixels) || !write_png(out / kPointedPicture, pixels)) return 6;
   app.scene->shutdown();
   return 0;
 }
@@ -128,6 +142,38 @@ TEST(DialogScreenshot, TheQuitQuestionInSchemesZeroAndSixMatchesItsReference) {
     // texts' places may not.
     EXPECT_GT(matching_share(actual, reference, 24), 0.995) << "compare " << actual_path;
   }
+}
+
+// A colour (0xRRGGBB) of a picture at a pixel, each channel within 6.
+void expect_colour(const Image& picture, int x, int y, uint32_t rgb) {
+  uint32_t got = picture.plane(0, 0)[static_cast<size_t>(y) * kWidth + x];
+  for (int shift = 0; shift < 24; shift += 8) {
+    int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
+    EXPECT_LE(std::abs(d), 6) << std::hex << "at " << std::dec << x << "," << y << ": 0x" << std::hex
+                              << (got & 0xFFFFFF) << " for 0x" << rgb;
+  }
+}
+
+TEST(DialogScreenshot, AButtonLightsWhenHeldAndShowsItsHoverColourUnderTheMouse) {
+  TempDataFolder data;
+  XvfbServer server;
+  ASSERT_TRUE(server.start()) << "Xvfb did not start";
+  fs::path out = fs::current_path();
+  pid_t child = fork();
+  if (child == 0) _exit(draw_pictures(server.display(), out));
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Image picture;
+  ASSERT_TRUE(load_image_file(out / kPointedPicture, picture));
+  // Scheme 0's buttons (alpha 225) over its body (195, 225, 255 at 225 over black): the held Yes
+  // in the active fill (white), the hovered No in the hover fill (101, 98, 93), and the plain
+  // fill (229, 226, 221) where the first picture has No.
+  expect_colour(picture, 173, 271, 0xF5F9FC);
+  expect_colour(picture, 349, 271, 0x6D6E6D);
+  Image plain;
+  ASSERT_TRUE(load_image_file(picture_name(out, 0), plain));
+  expect_colour(plain, 349, 271, 0xDEDEDD);
 }
 
 }  // namespace
