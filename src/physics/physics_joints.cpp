@@ -213,10 +213,10 @@ bool PhysicsWorld::are_connected(int i, int j) const {
   return dAreConnectedExcluding(bodies[i], bodies[j], dJointTypeContact) != 0;
 }
 
-void PhysicsWorld::get_joint_anchor(int joint, float& x, float& y, float& z) const {
+bool PhysicsWorld::get_joint_anchor(int joint, float& x, float& y, float& z) const {
   int type = 0;
   dJointID j = live_joint(*this, joint, type);
-  if (!j) return;
+  if (!j) return false;
   dVector3 p = {0, 0, 0, 0};
   switch (type) {
     case dJointTypeBall: dJointGetBallAnchor(j, p); break;
@@ -226,15 +226,62 @@ void PhysicsWorld::get_joint_anchor(int joint, float& x, float& y, float& z) con
     case dJointTypeSlider:
     case dJointTypeFixed: {
       dBodyID second = dJointGetBody(j, 1);
-      if (!second) return;
+      if (!second) return false;
       const dReal* q = dBodyGetPosition(second);
       p[0] = q[0], p[1] = q[1], p[2] = q[2];
       break;
     }
-    default: break;
+    default: return false;
   }
   Vector3 s = physics_to_scene(p);
   x = s.x, y = s.y, z = s.z;
+  return true;
+}
+
+JointKind PhysicsWorld::joint_kind(int joint) const {
+  int type = 0;
+  if (!live_joint(*this, joint, type)) return JointKind::none;
+  switch (type) {
+    case dJointTypeBall: return JointKind::ball;
+    case dJointTypeHinge: return JointKind::hinge;
+    case dJointTypeSlider: return JointKind::slider;
+    case dJointTypeUniversal: return JointKind::universal;
+    case dJointTypeHinge2: return JointKind::hinge2;
+    case dJointTypeFixed: return JointKind::fixed;
+    default: return JointKind::other;
+  }
+}
+
+int PhysicsWorld::get_joint_axes(int joint, Vector3 axes[2]) const {
+  int type = 0;
+  dJointID j = live_joint(*this, joint, type);
+  if (!j) return 0;
+  dVector3 a1 = {0, 0, 0, 0}, a2 = {0, 0, 0, 0};
+  int count = 0;
+  switch (type) {
+    case dJointTypeHinge:
+      dJointGetHingeAxis(j, a1);
+      count = 1;
+      break;
+    case dJointTypeSlider:
+      dJointGetSliderAxis(j, a1);
+      count = 1;
+      break;
+    case dJointTypeUniversal:
+      dJointGetUniversalAxis1(j, a1);
+      dJointGetUniversalAxis2(j, a2);
+      count = 2;
+      break;
+    case dJointTypeHinge2:
+      dJointGetHinge2Axis1(j, a1);
+      dJointGetHinge2Axis2(j, a2);
+      count = 2;
+      break;
+    default: break;
+  }
+  if (count > 0) axes[0] = physics_to_scene(a1);
+  if (count > 1) axes[1] = physics_to_scene(a2);
+  return count;
 }
 
 void PhysicsWorld::set_joint_anchor(int joint, float x, float y, float z) {

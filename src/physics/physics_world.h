@@ -18,6 +18,9 @@
 
 class SceneObject;
 
+// What a joint is, as the overlay and the editors tell joints apart.
+enum class JointKind : int { none, ball, hinge, slider, universal, hinge2, fixed, other };
+
 constexpr int kPhysicsObjects = 1024;
 constexpr int kPhysicsJoints = 1024;
 constexpr int kContactsPerPair = 10;
@@ -104,7 +107,14 @@ class PhysicsWorld {
   void destroy_joint(int joint);
   void get_joint_bodies(int joint, int& a, int& b) const;
   bool are_connected(int i, int j) const;
-  void get_joint_anchor(int joint, float& x, float& y, float& z) const;
+  // The anchor, for a slider or fixed joint the position of its second body; false (nothing
+  // written) for a joint that is not there or a slider or fixed joint without a second body.
+  bool get_joint_anchor(int joint, float& x, float& y, float& z) const;
+  // none for an index outside the table or a destroyed joint.
+  JointKind joint_kind(int joint) const;
+  // The joint's axes as unit scene directions: one for a hinge or slider, two for a universal
+  // or hinge2 joint, none for the others. Returns how many were written.
+  int get_joint_axes(int joint, Vector3 axes[2]) const;
   void set_joint_anchor(int joint, float x, float y, float z);
 
   ContactSurface surface;

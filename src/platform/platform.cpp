@@ -7,6 +7,8 @@
 Platform* g_platform = nullptr;
 PlatformLogHook g_platform_log = nullptr;
 
+bool key_held_now(int key) { return g_platform && g_platform->key_held(key); }
+
 void platform_log_v(const char* prefix, const char* format, va_list args) {
   if (!g_platform_log) return;
   char line[256];

@@ -92,3 +92,6 @@ class Platform {
 
 // The platform the program runs on; set by whoever owns it (the entry point or a test).
 extern Platform* g_platform;
+
+// Whether a key (Windows virtual-key code) is held now; false without a platform.
+bool key_held_now(int key);

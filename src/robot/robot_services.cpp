@@ -31,6 +31,8 @@ void RobotServices::announce_explosion(SceneObject* object) {
     if (g_physics) g_physics->disable_owner_bodies(top);
     explosion_name(top->name, name, sizeof name);
   }
+  // Nothing to edit is left of it.
+  g_scene_proxie->editor_forget(top);
   g_scene_proxie->set_status("%s exploded", name);
   if (g_speech) g_speech->say(g_scene_proxie->status_text);
 }

@@ -20,6 +20,18 @@ SceneObject::~SceneObject() {
   detach_from_parent();
   SceneObject::release();
   delete[] children;
+  // Nor may the editor keep pointing at it.
+  if (g_scene_proxie) g_scene_proxie->editor_forget(this);
+}
+
+SceneObject* top_level_owner(SceneObject* object, const SceneObject* group) {
+  if (!object) return nullptr;
+  for (int depth = 0; object->owner && object->owner != object && depth < 64; ++depth)
+    object = object->owner;
+  for (SceneObject* up = object; up; up = up->parent) {
+    if (up->parent == group) return up;
+  }
+  return object;
 }
 
 void SceneObject::release() {
@@ -31,6 +43,7 @@ void SceneObject::release() {
     // from a list that is being emptied.
     child->parent = nullptr;
     if (child->owned) delete child;
+    else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
   }
   child_count = 0;
 }
@@ -94,6 +107,7 @@ void SceneObject::discard_child(SceneObject* child) {
   remove_child(child);
   child->release();
   if (child->owned) delete child;
+  else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
 }
 
 void SceneObject::update() {

@@ -174,3 +174,7 @@ class SceneObject {
   // Takes child out of the tree as deferred removal does: detach, release, delete if owned.
   void discard_child(SceneObject* child);
 };
+
+// What a pick of object stands for: its robot for a robot's part, else its ancestor right below
+// group (the scene's "objects"), or the object itself when it does not hang below group.
+SceneObject* top_level_owner(SceneObject* object, const SceneObject* group);

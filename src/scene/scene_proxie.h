@@ -84,6 +84,11 @@ class SceneServices {
   virtual void open_program_editor() {}
 };
 
+// editor_mode: kEditMode is set in every edit mode; the scene-edit toolbar adds its tool bits
+// (editor_mode & 0xFF). Move is the tool when neither Rotate nor Scale is on.
+constexpr int kEditMode = 0x100;
+enum EditorToolBits : int { TOOL_X = 1, TOOL_Y = 2, TOOL_Z = 4, TOOL_ROTATE = 8, TOOL_SCALE = 16 };
+
 // What a draw of the scene takes: every subset, or opaque and translucent ones in passes of their
 // own (translucent after opaque, so that they blend over it).
 enum RenderPass : int { PASS_ALL = 0, PASS_OPAQUE = 1, PASS_TRANSLUCENT = 2 };
@@ -176,6 +181,38 @@ class SceneProxie {
 
   // Window pixels to normalised device coordinates of the back buffer.
   bool pixel_to_ndc(float& out_x, float& out_y, float pixel_x, float pixel_y) const;
+
+  // The scene editor (scene_editor.cpp). The selection holds top-level objects (a robot for
+  // its parts) without duplicates, in the order they were added, each showing its bounds box;
+  // current_object is the last one added. Add, deselect and clear report "%d objects
+  // selected" while editor_mode is set.
+  //
+  // The ray through a window pixel: from the camera (perspective), or along +z from the pixel's
+  // place on an orthographic view of width camera_zoom and height 1. False without a back
+  // buffer.
+  bool make_pick_ray(Vector3& direction, Vector3& origin, float x, float y, bool perspective) const;
+  // The top-level object nearest under the pixel, or null.
+  SceneObject* pick_object(float x, float y);
+  // A click in the editor: Ctrl adds or removes the object under the pixel, a plain click makes
+  // it the selection (a plain click on nothing empties it); Shift does nothing here.
+  void editor_pick(float x, float y);
+  bool editor_deselect(SceneObject* object);
+  bool editor_is_selected(const SceneObject* object) const;
+  void editor_clear_selection();
+  // Nothing when the object is already selected or the selection is full.
+  void editor_add_to_selection(SceneObject* object);
+  void editor_replace_in_selection(SceneObject* object, SceneObject* replacement);
+  // Moves, turns or scales the selection by the tool of editor_mode for a mouse move from the
+  // previous point to (x, y), in pixels; the status line reads the last object's value.
+  void editor_drag(float x, float y, float previous_x, float previous_y);
+  void editor_show_position(const SceneObject& object);
+  // Adds every leaf below "objects" whose position projects strictly inside the rectangle
+  // between the two pixels (its top-level owner). What lies behind the camera is left out.
+  void editor_select_in_rect(float x1, float y1, float x2, float y2);
+  void editor_select_if_inside(SceneObject* leaf);
+  // The object is going away: it and everything below it leave the selection (their bounds
+  // boxes hidden), and current_object when it is one of them.
+  void editor_forget(const SceneObject* object);
 
   // The camera crossed into another cell: origin_offset grows by (dx, dy, dz) and the world
   // moves by the opposite (SceneServices::move_world), so absolute positions stay where they were.
@@ -280,7 +317,8 @@ class SceneProxie {
   int selection_count = 0;
   SceneObject* selection[kSelectionCapacity] = {};
   uint8_t rubber_band = 0;
-  float rubber_band_rect[4] = {};
+  float rubber_band_rect[4] = {};  // device coordinates x1, y1, x2, y2; x1 <= x2, y1 <= y2
+  Matrix rubber_band_transform = matrix_identity();  // view x projection of the last band
 
   char startup_message[120] = {};
 

@@ -21,17 +21,6 @@ void view_ground_point(const Matrix& camera, float& x, float& z) {
   z = p.z + t * f.z;
 }
 
-// The editor's selection must not keep a robot that is gone.
-void forget_selected(SceneProxie& shared, const SceneObject* object) {
-  int kept = 0;
-  for (int i = 0; i < shared.selection_count; ++i) {
-    if (shared.selection[i] != object) shared.selection[kept++] = shared.selection[i];
-  }
-  for (int i = kept; i < shared.selection_count; ++i) shared.selection[i] = nullptr;
-  shared.selection_count = kept;
-  if (shared.current_object == object) shared.current_object = nullptr;
-}
-
 }  // namespace
 
 bool Scene::add_robot(const char* file_name, bool at_view) {
@@ -59,8 +48,7 @@ bool Scene::remove_robot(int index) {
     set_camera_mode(CAMERA_FREE);
     selected_robot = nullptr;
   }
-  forget_selected(*g_scene_proxie, robot);
-  destroy_object(robot);
+  destroy_object(robot);  // it leaves the editor's selection as it goes
   for (int i = index; i + 1 < robot_count; ++i) robots[i] = robots[i + 1];
   robots[--robot_count] = nullptr;
   if (g_physics) g_physics->rebuild(false);
@@ -74,9 +62,14 @@ void Scene::select_robot(int index) {
   set_camera_mode(CAMERA_FREE);
   selected_robot = robot;
   SceneProxie& shared = *g_scene_proxie;
-  for (int i = 0; i < shared.selection_count; ++i) shared.selection[i] = nullptr;
-  shared.selection[0] = robot;
-  shared.selection_count = 1;
+  shared.editor_clear_selection();
+  shared.editor_add_to_selection(robot);
   shared.set_status("%s Selected", robot->file_name);
   shared.play_sound(0, false);  // click
+}
+
+Robot* Scene::robot_of(const SceneObject* object) const {
+  for (int i = 0; i < robot_count; ++i)
+    if (robots[i] == object) return robots[i];
+  return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "gui/gui_manager.h"
 #include "platform/atomic_file.h"
 #include "platform/render_device.h"
+#include "platform/virtual_keys.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
 #include "render/gui_painter.h"
@@ -91,15 +92,24 @@ void Scene::tick() {
   if (g_d3d_app->start_screen) {
     g_scene_proxie->update_frame_timer();
     g_gui->update();
-    g_joystick->poll(view_pitch, view_yaw);
+    g_joystick->poll(input.view_pitch, input.view_yaw);
     return;
   }
-  g_joystick->poll(view_pitch, view_yaw);
+  fly_by_drag();
+  g_joystick->poll(input.view_pitch, input.view_yaw);
   g_scene_proxie->update_frame_timer();
-  camera.frame_move(view_pitch, view_yaw);
+  camera.frame_move(input.view_pitch, input.view_yaw);
   for (int i = 0; static_cast<float>(i) < g_scene_proxie->sim_rate; ++i) step();
   g_gui->update();
   commit_sound();
+}
+
+void Scene::fly_by_drag() {
+  const SceneProxie& shared = *g_scene_proxie;
+  if (shared.gui_mouse_captured || !(input.buttons & MOUSE_LEFT) || key_held_now(VK_SHIFT)) return;
+  // In the editor a drag moves the selection instead; a mounted camera rides its robot.
+  if ((shared.editor_mode != 0 && shared.selection_count > 0) || camera.parent) return;
+  camera.speed[2] = input.drag_dy * input.pitch_rate;
 }
 
 void Scene::step() {
@@ -114,7 +124,9 @@ void Scene::on_message(const Event& event) {
   // Window focus stands in for acquiring the controllers.
   if (event.kind == EventKind::activated) g_joystick->acquire(true);
   if (event.kind == EventKind::deactivated) g_joystick->acquire(false);
+  // The GUI takes its presses first; the view controller sees whether it did.
   offer_to_gui(event);
+  input.handle_message(event);
   if (g_d3d_app->start_screen) return;
   // A text box or list that has the keyboard keeps the camera keys.
   if (!g_scene_proxie->gui_edit_focus && !g_scene_proxie->gui_list_focus) camera.on_input(event);
@@ -199,10 +211,6 @@ void Scene::clear(bool end_script) {
   SceneProxie& shared = *g_scene_proxie;
   shared.objects = nullptr;
   shared.sun_light = nullptr;
-  // The editor's selection pointed into the world that is gone.
-  shared.selection_count = 0;
-  for (SceneObject*& selected : shared.selection) selected = nullptr;
-  shared.current_object = nullptr;
   shared.origin_offset[0] = shared.origin_offset[1] = shared.origin_offset[2] = 0.0f;
 }
 
@@ -242,8 +250,8 @@ void Scene::chase_camera(SceneObject* view_node) {
   if (!view_node) return;
   detach_keeping_position(camera);
   camera.target = view_node;
-  view_pitch = camera.pitch = 0.5f;
-  view_yaw = camera.yaw = -0.5f;
+  input.view_pitch = camera.pitch = 0.5f;
+  input.view_yaw = camera.yaw = -0.5f;
   view_node->show_bounds = true;
   g_scene_proxie->set_status("Camera is chasing");
 }
@@ -255,8 +263,8 @@ void Scene::free_camera(SceneObject* view_node) {
   if (view_node) {
     camera.look_at(*view_node);
     Vector3 f = matrix_row(camera.world, 2);
-    view_pitch = camera.pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
-    view_yaw = camera.yaw = -std::atan2(f.x, f.z);
+    input.view_pitch = camera.pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
+    input.view_yaw = camera.yaw = -std::atan2(f.x, f.z);
     view_node->show_bounds = false;
   }
   g_scene_proxie->set_status("Camera is free");
@@ -267,8 +275,8 @@ void Scene::mount_camera(SceneObject* view_node) {
   if (!view_node->add_child(&camera)) return;
   camera.target = nullptr;
   camera.reset_transform();
-  view_pitch = camera.pitch = 0.0f;
-  view_yaw = camera.yaw = 0.0f;
+  input.view_pitch = camera.pitch = 0.0f;
+  input.view_yaw = camera.yaw = 0.0f;
   view_node->show_bounds = false;
   g_scene_proxie->set_status("Camera is mounted");
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/render_device.h"
 #include "scene/camera.h"
+#include "shell/input_control.h"
 
 #include <string>
 #include "scene/scene_object.h"
@@ -45,6 +46,9 @@ class Scene {
 
   // One frame's update, before rendering.
   void tick();
+  // A left drag that no press of the GUI or the editor took flies the free camera: forward
+  // while the mouse is above the press point, back while below.
+  void fly_by_drag();
   // One simulation step; tick runs it sim_rate times.
   void step();
   // Draws one frame (or resets the device and draws nothing) (frame_passes.cpp).
@@ -122,6 +126,8 @@ class Scene {
   // Deletes robot index, keeping the order of the others, and rebuilds the physics world.
   bool remove_robot(int index);
   void select_robot(int index);
+  // The robot of the list that object is, or null.
+  Robot* robot_of(const SceneObject* object) const;
 
   // Chase, free or mounted on the selected robot's view node; any other value is stored.
   void set_camera_mode(int mode);
@@ -131,6 +137,8 @@ class Scene {
   void mount_camera(SceneObject* view_node);
 
   Camera camera;
+  // The view angles the camera steers toward, and the mouse's picking and dragging.
+  InputControl input{*this};
   SceneObject world_root;
   Light* sun = nullptr;
   Land* land = nullptr;  // the ground
@@ -141,10 +149,6 @@ class Scene {
   int tab_start = 0;
   // The joystick's run/stop action sets every robot's running to this, turned over each time.
   bool run_programs = false;
-
-  // The two view angles; the joystick's hat turns them.
-  float view_pitch = 0.0f;
-  float view_yaw = 0.0f;
 
   int camera_mode = CAMERA_FREE;  // a CameraMode
 

@@ -63,8 +63,8 @@ void ShellServices::camera_look_at(const SceneObject* object) {
   const Matrix& c = g_scene->camera.world;
   const Matrix& o = object->world;
   Vector3 d{o.m[3][0] - c.m[3][0], o.m[3][1] - c.m[3][1], o.m[3][2] - c.m[3][2]};
-  g_scene->view_pitch = std::atan2(d.y, std::sqrt(d.z * d.z + d.x * d.x));
-  g_scene->view_yaw = -std::atan2(d.x, d.z);
+  g_scene->input.view_pitch = std::atan2(d.y, std::sqrt(d.z * d.z + d.x * d.x));
+  g_scene->input.view_yaw = -std::atan2(d.x, d.z);
 }
 
 void ShellServices::on_object_removed(const SceneObject* object) {

@@ -246,8 +246,8 @@ void Scene::load_situation_camera(const std::string& line) {
   std::string word = mode;
   bool robot_ok = robot_count > 0 && index >= 0 && index < robot_count && robots[index]->view;
   auto set_angles = [&] {
-    view_pitch = camera.pitch = pitch;
-    view_yaw = camera.yaw = yaw;
+    input.view_pitch = camera.pitch = pitch;
+    input.view_yaw = camera.yaw = yaw;
   };
   if (word.find("pilot") != std::string::npos && robot_ok) {
     selected_robot = robots[index];

@@ -29,28 +29,30 @@ struct AxisCase {
   const char* axes;
   int ode_type;
   Vector3 axis1, axis2;  // scene directions; axis2 unused for one-axis joints
+  JointKind kind;
+  int axis_count;
 };
 
 const AxisCase kAxisCases[] = {
-    {"hinge", "x", dJointTypeHinge, {-1, 0, 0}, {}},
-    {"hinge", "", dJointTypeHinge, {-1, 0, 0}, {}},
-    {"hinge", "z", dJointTypeHinge, {0, 0, -1}, {}},
-    {"hinge", "y", dJointTypeHinge, {0, -1, 0}, {}},
-    {"hinge", "xy", dJointTypeHinge, {-1, 0, 0}, {}},
-    {"slider", "x", dJointTypeSlider, {-1, 0, 0}, {}},
-    {"slider", "z", dJointTypeSlider, {0, 0, -1}, {}},
-    {"slider", "y", dJointTypeSlider, {0, -1, 0}, {}},
-    {"hinge2", "x", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}},
-    {"hinge2", "none", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}},
-    {"hinge2", "z", dJointTypeHinge2, {0, -1, 0}, {0, 0, -1}},
-    {"hinge2", "y", dJointTypeHinge2, {-1, 0, 0}, {0, -1, 0}},
-    {"universal", "x", dJointTypeUniversal, {0, 0, -1}, {0, -1, 0}},
-    {"universal", "z", dJointTypeUniversal, {0, -1, 0}, {-1, 0, 0}},
-    {"universal", "y", dJointTypeUniversal, {-1, 0, 0}, {0, 0, -1}},
-    {"universal", "", dJointTypeUniversal, {-1, 0, 0}, {0, 0, -1}},
-    {"ball", "", dJointTypeBall, {}, {}},
-    {"fixed", "x", dJointTypeFixed, {}, {}},
-    {"joint_hinge2_front", "x", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}},
+    {"hinge", "x", dJointTypeHinge, {-1, 0, 0}, {}, JointKind::hinge, 1},
+    {"hinge", "", dJointTypeHinge, {-1, 0, 0}, {}, JointKind::hinge, 1},
+    {"hinge", "z", dJointTypeHinge, {0, 0, -1}, {}, JointKind::hinge, 1},
+    {"hinge", "y", dJointTypeHinge, {0, -1, 0}, {}, JointKind::hinge, 1},
+    {"hinge", "xy", dJointTypeHinge, {-1, 0, 0}, {}, JointKind::hinge, 1},
+    {"slider", "x", dJointTypeSlider, {-1, 0, 0}, {}, JointKind::slider, 1},
+    {"slider", "z", dJointTypeSlider, {0, 0, -1}, {}, JointKind::slider, 1},
+    {"slider", "y", dJointTypeSlider, {0, -1, 0}, {}, JointKind::slider, 1},
+    {"hinge2", "x", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}, JointKind::hinge2, 2},
+    {"hinge2", "none", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}, JointKind::hinge2, 2},
+    {"hinge2", "z", dJointTypeHinge2, {0, -1, 0}, {0, 0, -1}, JointKind::hinge2, 2},
+    {"hinge2", "y", dJointTypeHinge2, {-1, 0, 0}, {0, -1, 0}, JointKind::hinge2, 2},
+    {"universal", "x", dJointTypeUniversal, {0, 0, -1}, {0, -1, 0}, JointKind::universal, 2},
+    {"universal", "z", dJointTypeUniversal, {0, -1, 0}, {-1, 0, 0}, JointKind::universal, 2},
+    {"universal", "y", dJointTypeUniversal, {-1, 0, 0}, {0, 0, -1}, JointKind::universal, 2},
+    {"universal", "", dJointTypeUniversal, {-1, 0, 0}, {0, 0, -1}, JointKind::universal, 2},
+    {"ball", "", dJointTypeBall, {}, {}, JointKind::ball, 0},
+    {"fixed", "x", dJointTypeFixed, {}, {}, JointKind::fixed, 0},
+    {"joint_hinge2_front", "x", dJointTypeHinge2, {0, -1, 0}, {-1, 0, 0}, JointKind::hinge2, 2},
 };
 
 TEST_F(PhysicsJointsTest, KindsAndAxesInSceneSpace) {
@@ -82,9 +84,15 @@ TEST_F(PhysicsJointsTest, KindsAndAxesInSceneSpace) {
       if (c.ode_type == dJointTypeHinge2 || c.ode_type == dJointTypeUniversal)
         expect_near3(scene_vector(v2), c.axis2, 1e-6f, "axis 2");
     }
+    // The getters read the same from the world.
+    EXPECT_EQ(physics->joint_kind(j), c.kind);
+    Vector3 axes[2] = {};
+    ASSERT_EQ(physics->get_joint_axes(j, axes), c.axis_count);
+    if (c.axis_count > 0) expect_near3(axes[0], c.axis1, 1e-6f, "axis 1 by getter");
+    if (c.axis_count > 1) expect_near3(axes[1], c.axis2, 1e-6f, "axis 2 by getter");
     if (c.ode_type != dJointTypeSlider && c.ode_type != dJointTypeFixed) {
       float x = 0, y = 0, z = 0;
-      physics->get_joint_anchor(j, x, y, z);
+      EXPECT_TRUE(physics->get_joint_anchor(j, x, y, z));
       expect_near3({x, y, z}, {0.75f, 10, 0}, 1e-5f, "anchor");
     }
     int ja = -1, jb = -1;
@@ -177,8 +185,13 @@ TEST_F(PhysicsJointsTest, DestroyingJoints) {
   physics->set_joint_stops(3, 1.0f);
   physics->set_motor(3, 1.0f, 1.0f);
   float x = 7, y = 7, z = 7;
-  physics->get_joint_anchor(3, x, y, z);
+  EXPECT_FALSE(physics->get_joint_anchor(3, x, y, z));
   EXPECT_EQ(x, 7);
+  EXPECT_EQ(physics->joint_kind(3), JointKind::none);
+  EXPECT_EQ(physics->joint_kind(99), JointKind::none);
+  EXPECT_EQ(physics->joint_kind(-1), JointKind::none);
+  Vector3 axes[2] = {};
+  EXPECT_EQ(physics->get_joint_axes(3, axes), 0);
   int a = -5, b = -5;
   physics->get_joint_bodies(3, a, b);
   EXPECT_EQ(a, -5);
@@ -194,6 +207,11 @@ TEST_F(PhysicsJointsTest, SliderAnchorIsItsSecondBody) {
   physics->set_joint_anchor(j, 5, 5, 5);  // sliders have no anchor to set
   physics->get_joint_anchor(j, x, y, z);
   expect_near3({x, y, z}, {1.5f, 10, 0}, 1e-6f, "unchanged");
+  // Without a second body there is no point to show.
+  dJointAttach(physics->joints[j], physics->bodies[a], nullptr);
+  x = y = z = 7;
+  EXPECT_FALSE(physics->get_joint_anchor(j, x, y, z));
+  EXPECT_EQ(x, 7);
 }
 
 TEST_F(PhysicsJointsTest, SetAnchorInSceneSpace) {

@@ -215,7 +215,7 @@ TEST_F(SceneTest, CameraModesChaseFreeAndMountAViewNode) {
   scene().chase_camera(view);
   EXPECT_EQ(camera.target, view);
   EXPECT_TRUE(view->show_bounds);
-  EXPECT_FLOAT_EQ(scene().view_pitch, 0.5f);
+  EXPECT_FLOAT_EQ(scene().input.view_pitch, 0.5f);
   EXPECT_FLOAT_EQ(camera.yaw, -0.5f);
   EXPECT_STREQ(proxie().status_text, "Camera is chasing");
 

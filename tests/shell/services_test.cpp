@@ -121,8 +121,8 @@ TEST_F(ServicesFixture, CameraTurnsTowardAnObjectAndIsFreedWhenItsTargetGoes) {
   scene.camera.world = matrix_identity();
   place(1, 10, 10, 0);
   p.camera_look_at(&robots[1]);
-  EXPECT_NEAR(scene.view_pitch, 3.14159265f / 4, 1e-5f);
-  EXPECT_NEAR(scene.view_yaw, -3.14159265f / 2, 1e-5f);
+  EXPECT_NEAR(scene.input.view_pitch, 3.14159265f / 4, 1e-5f);
+  EXPECT_NEAR(scene.input.view_yaw, -3.14159265f / 2, 1e-5f);
 
   scene.camera.target = &robots[2];
   scene.camera_mode = 0;
