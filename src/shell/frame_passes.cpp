@@ -10,6 +10,7 @@
 #include "scene/light.h"
 #include "scene/view_matrices.h"
 #include "scene/scene_proxie.h"
+#include "shell/scene_overlays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,7 @@ void Scene::render_world(RenderDevice& device) {
   }
   shared.render_pass = PASS_ALL;
   app.shader_mode = SHADER_FIXED;
-  // The joint overlay joins here once the scene editor draws its joints.
+  if (shared.show_joints) draw_joints();
 }
 
 void Scene::render_ground_and_shadows() {

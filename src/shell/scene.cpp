@@ -16,6 +16,7 @@
 #include "scene/light.h"
 #include "scene/object_factories.h"
 #include "scene/scene_proxie.h"
+#include "shell/scene_overlays.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@ static void restore_scene_device_objects() {
 
 Scene::Scene() {
   world_root.set_name("world");
+  install_bounds_box_drawer();
   if (g_d3d_app) {
     g_d3d_app->invalidate_device_objects = invalidate_scene_device_objects;
     g_d3d_app->restore_device_objects = restore_scene_device_objects;
@@ -41,6 +43,7 @@ Scene::Scene() {
 Scene::~Scene() {
   // The entry point returns without the loop's shutdown when start-up failed.
   if (started_) shutdown();
+  remove_bounds_box_drawer();
   if (g_d3d_app && g_d3d_app->invalidate_device_objects == invalidate_scene_device_objects) {
     g_d3d_app->invalidate_device_objects = nullptr;
     g_d3d_app->restore_device_objects = nullptr;
