@@ -106,11 +106,11 @@ class EditorSession {
   session.check(program.get_variable(program.find_variable("right")) == -3.0f, "the robot ran both lines");
   session.check(robot.inputs.value[0] == 5.0f, "the left wheel's motor takes the program's speed");
 
-  // Uploaded but not saved: closing asks, and Yes (Alt+Y) saves.
+  // Uploaded but not saved: closing asks, and Return answers Yes, which saves.
   user.ask_to_close(editor);
   if (XWindowId question = session.wait_for_window("Your program has not been saved")) {
     user.focus(question);
-    user.press_alt('y');
+    user.type("\n");
   }
   session.pump_until([&] { return !host.is_open(); }, "the window closes after the answer");
   session.pump_until([&] { return !user.is_viewable(editor); }, "the window leaves the screen");

@@ -41,26 +41,22 @@ void XUser::focus(XWindowId window) {
 }
 
 // With Shift when the character sits on its key's second level.
-void XUser::press(unsigned long keysym, bool with_alt) {
+void XUser::press(unsigned long keysym) {
   Display* dpy = as_display(display_);
   KeyCode code = XKeysymToKeycode(dpy, keysym);
   bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym;
-  KeyCode shift_code = XKeysymToKeycode(dpy, XK_Shift_L), alt_code = XKeysymToKeycode(dpy, XK_Alt_L);
-  if (with_alt) XTestFakeKeyEvent(dpy, alt_code, True, 0);
+  KeyCode shift_code = XKeysymToKeycode(dpy, XK_Shift_L);
   if (shift) XTestFakeKeyEvent(dpy, shift_code, True, 0);
   XTestFakeKeyEvent(dpy, code, True, 0);
   XTestFakeKeyEvent(dpy, code, False, 0);
   if (shift) XTestFakeKeyEvent(dpy, shift_code, False, 0);
-  if (with_alt) XTestFakeKeyEvent(dpy, alt_code, False, 0);
   XFlush(dpy);
 }
 
 void XUser::type(const char* text) {
   for (const char* c = text; *c; ++c)
-    press(*c == '\n' ? XK_Return : static_cast<unsigned long>(static_cast<unsigned char>(*c)), false);
+    press(*c == '\n' ? XK_Return : static_cast<unsigned long>(static_cast<unsigned char>(*c)));
 }
-
-void XUser::press_alt(char letter) { press(static_cast<unsigned char>(letter), true); }
 
 void XUser::click(XWindowId window, int x, int y) {
   Display* dpy = as_display(display_);

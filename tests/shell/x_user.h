@@ -24,13 +24,11 @@ class XUser {
   void focus(XWindowId window);
   // Types ASCII text; '\n' is the Return key.
   void type(const char* text);
-  // A letter with Alt held (a button's mnemonic).
-  void press_alt(char letter);
   // A left click at (x, y) inside the window.
   void click(XWindowId window, int x, int y);
   void ask_to_close(XWindowId window);
 
  private:
-  void press(unsigned long keysym, bool with_alt);
+  void press(unsigned long keysym);
   void* display_ = nullptr;
 };
