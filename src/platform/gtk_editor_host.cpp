@@ -259,11 +259,12 @@ void GtkEditorHost::ask(const std::string& title, const std::string& text) {
                                            latin1_to_utf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog_), heading.c_str());
   g_signal_connect(dialog_, "response", G_CALLBACK(on_question_response), this);
-  gtk_widget_show(dialog_);
   // Yes is the default, as the first button of a Windows question is: Enter keeps the work.
+  // Both are set before the dialog maps, which otherwise gives the focus to No.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_YES);
   if (GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog_), GTK_RESPONSE_YES))
     gtk_widget_grab_focus(yes);
+  gtk_widget_show(dialog_);
 }
 
 void GtkEditorHost::choose_file(const ChooserSpec& spec) {

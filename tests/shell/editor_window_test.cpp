@@ -70,7 +70,8 @@ class EditorSession {
   int failures_ = 0;
 };
 
-[[noreturn]] void type_upload_run_and_close(App& app, Robot& robot, const std::string& display) {
+[[noreturn]] void type_upload_run_and_close(App& app, Robot& robot, const TempDataFolder& data,
+                                            const std::string& display) {
   setenv("DISPLAY", display.c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);            // no accessibility bus on the test's server
@@ -114,6 +115,8 @@ class EditorSession {
   }
   session.pump_until([&] { return !host.is_open(); }, "the window closes after the answer");
   session.pump_until([&] { return !user.is_viewable(editor); }, "the window leaves the screen");
+  session.check(data.read("programs/new_program.txt") == "left = 5\r\nright = left - 8\r\n",
+                "Yes saved the text with CR LF line ends");
   session.end();
 }
 
@@ -128,11 +131,9 @@ TEST_F(EditorWindowFixture, TypedTextUploadsAndTheRobotRunsIt) {
   scene().select_robot(0);
   Robot& robot = *scene().robots[0];
 
-  EXPECT_EXIT(type_upload_run_and_close(*app, robot, server.display()), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(type_upload_run_and_close(*app, robot, data, server.display()), ::testing::ExitedWithCode(0),
               "editor session ok");
   server.stop();
-  // What the child saved is on disk for the parent too.
-  EXPECT_EQ(data.read("programs/new_program.txt"), "left = 5\r\nright = left - 8\r\n");
 }
 
 }  // namespace
