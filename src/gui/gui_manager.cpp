@@ -33,6 +33,8 @@ void GuiManager::rebuild_root(ScreenId id) {
 }
 
 void GuiManager::enter_simulation() {
+  // The mode is the root's own, also before the menu bar is built.
+  frame_type = FRAME_MENU_BAR;
   rebuild_root(ScreenId::main_menu);
   open_screen(ScreenId::tools);
 }
@@ -157,6 +159,7 @@ void GuiManager::render() {
   RenderDevice& device = *g_d3d_app->device;
   if (!QV_CHECK(device.begin_scene(), "gui_manager")) return;
   begin_gui_states(device);
+  if (in_simulation()) draw_status_overlay();
   draw();
   end_gui_states(device);
   QV_CHECK(device.end_scene(), "gui_manager");

@@ -32,6 +32,8 @@ class GuiManager : public Window {
   void process_pending_command();
   // The shared edit buffer into the edit box that has the keyboard.
   void commit_edit_buffer();
+  // The simulation's head-up texts; it also takes the frame's status line (status_overlay.cpp).
+  void draw_status_overlay();
 
   bool in_simulation() const { return frame_type == FRAME_MENU_BAR; }
   // Opens a screen of the table on the root (mode as Window::open_dialog); 0 when it is missing.

@@ -101,8 +101,6 @@ void Scene::render() {
     device->end_scene();
     return;
   }
-  // The status overlay hands each status text to the log once.
-  g_scene_proxie->take_status(nullptr, 0);
   device->end_scene();
   g_gui->render();
   device->present();

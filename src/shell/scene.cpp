@@ -9,6 +9,7 @@
 #include "platform/virtual_keys.h"
 #include "physics/physics_world.h"
 #include "render/d3d_app.h"
+#include "render/gui_command.h"
 #include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/animal.h"
@@ -71,6 +72,9 @@ bool Scene::startup(Platform& platform) {
   status("Loading Textures");
   g_scene_proxie->create_device_resources();
   g_scene_proxie->end_splash();
+  // Opened straight into the world, the GUI enters the simulation as the start screen's start
+  // would: the menu bar, the toolbar, the status overlay and the console.
+  if (!g_d3d_app->start_screen && g_painter) g_painter->pending_command = GUI_CMD_ENTER_SIMULATION;
   return true;
 }
 

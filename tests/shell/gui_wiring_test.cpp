@@ -62,7 +62,15 @@ TEST_F(GuiWiring, StartUpBuildsTheRootForTheBackBuffer) {
   EXPECT_FLOAT_EQ(g_painter->gui_half_height, d3d.back_buffer_height / 480.0f);
 }
 
+TEST_F(GuiWiring, OpenedStraightIntoTheWorldTheFirstTickEntersTheSimulation) {
+  EXPECT_FALSE(g_gui->in_simulation());
+  scene().tick();
+  EXPECT_TRUE(g_gui->in_simulation());
+  EXPECT_EQ(g_scene_proxie->console_visible, 1);
+}
+
 TEST_F(GuiWiring, EscAndTheMouseReachTheGui) {
+  scene().tick();
   send(EventKind::key_down, VK_ESCAPE);
   Window* question = g_gui->find_dialog(record_dialog);
   ASSERT_NE(question, nullptr);
