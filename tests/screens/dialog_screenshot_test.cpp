@@ -13,11 +13,11 @@
 #include "screens/screens.h"
 #include "shell/app.h"
 #include "shell/scene.h"
+#include "support/png_file.h"
 #include "support/temp_data_folder.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kSchemes[] = {0, 6};
-
-bool write_png(const fs::path& path, const std::vector<uint32_t>& argb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_BGRA;
-  return png_image_write_to_file(&image, path.c_str(), 0, argb.data(), 0, nullptr) != 0;
-}
 
 fs::path picture_name(const fs::path& folder, int scheme) {
   return folder / ("quit_question_scheme" + std::to_string(scheme) + ".png");
@@ -86,7 +77,7 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   for (int scheme : kSchemes) {
     app.d3d_app->color_scheme = scheme;
     app.gui->open_screen(ScreenId::quit);  // built afresh in this scheme
-    if (!read_frame(app, platform, pixels) || !write_png(picture_name(out, scheme), pixels))
+    if (!read_frame(app, platform, pixels) || !write_png_file(picture_name(out, scheme), pixels, kWidth, kHeight))
       return 5;
   }
   // The lightest scheme again with the mouse over No and the button held on Yes.
@@ -95,7 +86,8 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   app.gui->update_tree_matrices();
   app.gui->mouse_move(349, 271, 0);
   app.gui->mouse_down(173, 271, 1);
-  if (!read_frame(app, platform, pixels) || !write_png(out / kPointedPicture, pixels)) return 6;
+  if (!read_frame(app, platform, pixels) || !write_png_file(out / kPointedPicture, pixels, kWidth, kHeight))
+    return 6;
   app.scene->shutdown();
   return 0;
 }

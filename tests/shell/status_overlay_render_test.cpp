@@ -6,9 +6,9 @@
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
 #include "support/gl_world_fixture.h"
+#include "support/png_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 
@@ -25,15 +25,6 @@ struct OverlayRender : GlWorldFixture {
       }
     return n;
   }
-  // The frame as a PNG, to look at.
-  void write_frame(const char* path) const {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_BGRA;
-    png_image_write_to_file(&image, path, 0, pixels.data(), 0, nullptr);
-  }
   void draw_frame() {
     scene().tick();
     scene().render();
@@ -48,7 +39,7 @@ TEST_F(OverlayRender, TheRateShowsAtTheTopLeftAndTheConsoleItsLinesAtTheBottom) 
   ASSERT_EQ(g_scene_proxie->console_visible, 1);
   ASSERT_GT(g_scene_proxie->log_count, 0);  // the start-up's lines
   draw_frame();
-  if (const char* dump = std::getenv("QV_DUMP")) write_frame(dump);
+  if (const char* dump = std::getenv("QV_DUMP")) write_png_file(dump, pixels, width, height);
   EXPECT_GT(yellow_in(0, 0, 120, 20), 20) << "no frame rate at the top left";
   EXPECT_GT(yellow_in(320, 400, 640, 480), 40) << "no console lines at the bottom right";
   // With the console off, the bottom holds no yellow.
