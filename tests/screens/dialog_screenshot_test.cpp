@@ -77,7 +77,8 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   for (int scheme : kSchemes) {
     app.d3d_app->color_scheme = scheme;
     app.gui->open_screen(ScreenId::quit);  // built afresh in this scheme
-    if (!read_frame(app, platform, pixels) || !write_png_file(picture_name(out, scheme), pixels, kWidth, kHeight))
+    if (!read_frame(app, platform, pixels) ||
+        !write_png_file(picture_name(out, scheme), pixels, kWidth, kHeight))
       return 5;
   }
   // The lightest scheme again with the mouse over No and the button held on Yes.
@@ -86,7 +87,8 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   app.gui->update_tree_matrices();
   app.gui->mouse_move(349, 271, 0);
   app.gui->mouse_down(173, 271, 1);
-  if (!read_frame(app, platform, pixels) || !write_png_file(out / kPointedPicture, pixels, kWidth, kHeight))
+  if (!read_frame(app, platform, pixels) ||
+      !write_png_file(out / kPointedPicture, pixels, kWidth, kHeight))
     return 6;
   app.scene->shutdown();
   return 0;
