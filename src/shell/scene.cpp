@@ -105,6 +105,7 @@ void Scene::tick() {
   fly_by_drag();
   g_joystick->poll(input.view_pitch, input.view_yaw);
   g_scene_proxie->update_frame_timer();
+  script_step();
   camera.frame_move(input.view_pitch, input.view_yaw);
   for (int i = 0; static_cast<float>(i) < g_scene_proxie->sim_rate; ++i) step();
   g_gui->update();
@@ -205,7 +206,7 @@ void Scene::add_birds(int count) {
 }
 
 void Scene::clear(bool end_script) {
-  (void)end_script;  // the tutorial script ends here once scripts exist
+  if (end_script) this->end_script();
   set_camera_mode(CAMERA_FREE);
   world_root.release();
   sun = nullptr;

@@ -5,10 +5,11 @@
 #include "platform/platform.h"
 #include "platform/render_device.h"
 #include "scene/camera.h"
+#include "scene/scene_object.h"
 #include "shell/input_control.h"
+#include "shell/script_gui.h"
 
 #include <string>
-#include "scene/scene_object.h"
 
 class Land;
 class Light;
@@ -152,9 +153,32 @@ class Scene {
 
   int camera_mode = CAMERA_FREE;  // a CameraMode
 
+  // Tutorial scripts (tutorial_script.cpp). One frame of the running script: at most one
+  // command, none while it waits for the pane's button, sweeps an input or the selected robot's
+  // program runs.
+  void script_step();
+  // Ends the running script: the file closed, nothing active or waiting.
+  void end_script();
+
   // The tutorial script a situation names; it starts on the next frame.
   char script_name[40] = {};
   bool script_active = false;
+  bool script_open = false;      // its text is read in
+  bool script_waiting = false;   // waiting for the pane's button
+  bool script_step_back = false; // the pane asked to go back one step
+  int loop_frames = 0;           // frames left in the running input sweep (0 = none)
+  int loop_input = 0;            // the robot input being swept
+  float loop_value = 0.0f;       // what the sweep sets next
+  float loop_end = 0.0f;         // what the sweep was asked to reach
+  float loop_increment = 0.0f;   // change per frame
+  int step_count = 0;            // button steps passed (0 at the start)
+  // Where step k begins in script_text; entry 0 is its start.
+  static constexpr int kScriptSteps = 1024;
+  size_t step_positions[kScriptSteps] = {};
+  std::string script_text;       // the open script
+  size_t script_position = 0;    // where its next line begins
+  // The GUI's side of the scripts; never null.
+  ScriptGui* script_gui = &default_script_gui_;
   long long steps_run = 0;   // simulation steps that advanced the world (pause excluded)
   long long frames_drawn = 0;
   bool settings_loaded = false;  // load_settings ran in this run
@@ -171,9 +195,30 @@ class Scene {
   // Set while a picture is drawn: no present, no GUI.
   bool drawing_picture_ = false;
   void save_situation_picture(const char* path);
-  void load_situation_object(const std::string& line, bool fixed);
+  // scene_coordinates takes the position as it is, without the origin offset.
+  void load_situation_object(const std::string& line, bool fixed, bool scene_coordinates = false);
   void load_situation_robot(const std::string& line);
   void load_situation_camera(const std::string& line);
+  // Tutorial scripts: reading lines and the commands' groups (tutorial_script.cpp).
+  bool open_script();
+  bool next_script_line(std::string& line);
+  void run_script_line(const std::string& line);
+  bool run_script_flow(const std::string& line);
+  bool run_script_panel(const std::string& line);
+  bool run_script_world(const std::string& line);
+  bool run_script_program(const std::string& line);
+  void script_message();
+  void script_button(const std::string& line);
+  void script_objects();
+  void script_program_text();
+  void script_load_robot(const std::string& line);
+  void script_add_robot(const std::string& line);
+  void script_camera(const std::string& line);
+  void script_clear_program();
+  void script_show_editor();
+  void place_at_origin(Robot& robot);
+  void reset_programs();
+  ScriptGui default_script_gui_;
   Platform* platform_ = nullptr;
   bool left_button_held_ = false;
   bool started_ = false;

@@ -166,7 +166,7 @@ bool Scene::autosave() {
   return save_situation(kAutosaveSituation, "This situation was saved by the program.", true);
 }
 
-void Scene::load_situation_object(const std::string& line, bool fixed) {
+void Scene::load_situation_object(const std::string& line, bool fixed, bool scene_coordinates) {
   char name[kSituationLineChars] = {};
   float v[11] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};
   std::sscanf(line.c_str(), "%119s %f %f %f %f %f %f %f %f %f %f %f", name, &v[0], &v[1], &v[2],
@@ -189,7 +189,8 @@ void Scene::load_situation_object(const std::string& line, bool fixed) {
   } else {
     mesh->load_file(path.c_str());
   }
-  const float* o = g_scene_proxie->origin_offset;
+  const float none[3] = {};
+  const float* o = scene_coordinates ? none : g_scene_proxie->origin_offset;
   mesh->set_rotation_ypr(v[7], v[6], v[8]);
   mesh->scale_by(v[3], v[4], v[5]);
   mesh->set_position(v[0] - o[0], v[1] - o[1], v[2] - o[2]);

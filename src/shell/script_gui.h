@@ -1,0 +1,35 @@
+#pragma once
+// What a tutorial script asks of the GUI: panels opened by their screen, the tutorial pane's
+// message and button, layouts and the program editor. The GUI side sets its own at start-up;
+// until then the defaults do nothing, so a script runs headless with nothing shown.
+
+#include <cstdint>
+
+// The screens a script opens (the GUI's screen table holds their procedures).
+enum class ScriptScreen : int {
+  tools,
+  robot_axes,
+  robot_program,
+  robot_structure,
+  data,
+  robot_log,
+};
+
+// The tutorial pane's message buffer: 2,047 characters and the terminator.
+constexpr int kTutorialMessageBytes = 2048;
+
+class ScriptGui {
+ public:
+  virtual ~ScriptGui() = default;
+  virtual void open_screen(ScriptScreen screen) {}
+  virtual void close_transient_dialogs() {}
+  // Applies screen layout n (0 applies none).
+  virtual void set_screen_layout(int layout) {}
+  // The program editor window on the selected robot's program.
+  virtual void open_program_editor() {}
+  // Opens the tutorial pane with a step's title and message; line_count (at least 1) sizes the
+  // message and moves the button row under it. The Continue button's caption is emptied.
+  virtual void show_tutorial_message(const char* title, const char* message, int line_count) {}
+  // Opens the pane with the Continue button's caption.
+  virtual void show_tutorial_button(const char* caption) {}
+};
