@@ -21,4 +21,8 @@ void Component::release_parts() {
   std::memset(part_body, 0, sizeof part_body);
   std::memset(parts, 0, sizeof parts);
   std::memset(joint_index, 0, sizeof joint_index);
+  std::memset(part_mass_is_total, 0, sizeof part_mass_is_total);
+  std::memset(part_mass_parameter, 0, sizeof part_mass_parameter);
+  std::memset(joint_axis, 0, sizeof joint_axis);
+  std::memset(part_in_assembly, 0, sizeof part_in_assembly);
 }

@@ -5,12 +5,15 @@
 
 #include "robot/robot_tables.h"
 
+#include <cstdint>
+
 class Robot;
 class SceneObject;
 struct ComponentLine;
 
 constexpr int kComponentRows = 256;
 constexpr int kAssemblyNameChars = 256;
+constexpr int kAxisWordChars = 16;  // "x12" and the like; longer words are cut
 
 class Component {
  public:
@@ -34,8 +37,16 @@ class Component {
   int part_count = 0;
   int part_body[kComponentRows] = {};
   SceneObject* parts[kComponentRows] = {};  // owned
+  // The mass setting each part's body was made with ([density] or [mass] lines before it), so
+  // that a written file gives the same masses.
+  uint8_t part_mass_is_total[kComponentRows] = {};
+  float part_mass_parameter[kComponentRows] = {};
+  // Parts made by the assembly line: written back as that one line, not one line each.
+  uint8_t part_in_assembly[kComponentRows] = {};
   int joint_count = 0;
   int joint_index[kComponentRows] = {};
+  // The axis word each joint was made with, locks included; written back as it was given.
+  char joint_axis[kComponentRows][kAxisWordChars] = {};
   char assembly[kAssemblyNameChars] = {};
   float origin[3] = {};
 
@@ -46,4 +57,6 @@ class Component {
   void load_assembly(const ComponentLine& line, const float position[3], int line_number);
   // An animated model carried by the robot, played by an actuator through an input of its own.
   void load_animated_part(const ComponentLine& line, const float position[3], int line_number);
+  // Appends a part row with the physics world's current mass setting.
+  void add_part_row(SceneObject* part, int body);
 };

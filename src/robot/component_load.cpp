@@ -198,6 +198,7 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
       if (physics && b1 >= 0 && b2 >= 0 && b1 != b2)
         index = physics->create_joint(b1, b2, in_robot[0], in_robot[1], in_robot[2], l.word, l.type);
       if (index < 0) log_line(at, "joint %s between parts %d and %d not made", l.word, p1, p2);
+      std::snprintf(joint_axis[joint_count], sizeof joint_axis[joint_count], "%.15s", l.type);
       joint_index[joint_count++] = index;
       break;
     }
@@ -253,9 +254,7 @@ void Component::load_body_part(const ComponentLine& l, const float at_position[3
   place(*mesh, l, at_position);
   mesh->set_material_kind(l.word);
   int body = add_part_object(mesh);
-  part_body[part_count] = body;
-  parts[part_count] = mesh;
-  ++part_count;
+  add_part_row(mesh, body);
   if (std::strstr(l.word, "wing")) robot->add_wing(body, l.scale[2] * l.scale[0], mesh);
 }
 
@@ -311,6 +310,7 @@ void Component::load_assembly(const ComponentLine& l, const float at_position[3]
       part->owner = robot;
       part->local = kept;
       part->update_world_matrix();
+      part_in_assembly[i] = 1;
     }
   } else {
     log_line(at, "assembly %s not loaded", path);
@@ -333,9 +333,16 @@ void Component::add_hierarchy_parts(SceneObject* node) {
       return;
     }
     static_cast<Mesh*>(node)->set_material_kind(node->name);
-    parts[part_count] = node;
-    part_body[part_count] = add_part_object(node);
-    ++part_count;
+    add_part_row(node, add_part_object(node));
   }
   for (int i = 0; i < node->child_count; ++i) add_hierarchy_parts(node->children[i]);
+}
+
+void Component::add_part_row(SceneObject* part, int body) {
+  parts[part_count] = part;
+  part_body[part_count] = body;
+  part_mass_is_total[part_count] = g_physics ? g_physics->mass_is_total : 0;
+  part_mass_parameter[part_count] = g_physics ? g_physics->mass_parameter : 1.0f;
+  part_in_assembly[part_count] = 0;
+  ++part_count;
 }

@@ -62,6 +62,15 @@ class Robot : public SceneObject {
   // Every part off, sounds stopped, the robot neither updated nor drawn (when it explodes).
   void disable_bodies();
 
+  // Writers (robot_writers.cpp). Each writes through a temporary file: on failure the old file
+  // stays, "Could not write <file>" reaches the log and the status line, and the result is false.
+  // robots\<name>.cfg from the components, leaving out row skip_row (kNoIndex: none); on success
+  // file_name := name (the caller adds the extension).
+  bool save_file(const char* name, int skip_row);
+  // components\<name>.cfg from the whole robot, its components merged and tied by fixed joints;
+  // the robot is left unturned at the world origin, its lowest point on the ground.
+  bool save_component_file(const char* name);
+
   // Rows, added by component loading and building. Each returns the row or kNoIndex when the
   // table is full (logged).
   int add_input(const char* row_name, int joint, InputKind kind, float min, float max);

@@ -18,6 +18,7 @@ bool Robot::load_sound(int row, float range, const char* sound_name) {
   // The name binds the row to its program variable, with or without a sound device.
   if (!copy_row_name(sounds.name[row], sound_name))
     app_log("Robot: sound name cut to %d characters: %.60s", kRowNameChars - 1, sound_name);
+  sounds.range[row] = range;
   if (!sound_device_ready()) return false;
   g_sound->release_buffer(sounds.buffer[row]);
   char path[kRowNameChars + 16];

@@ -89,6 +89,7 @@ struct RobotSoundTable {
   int32_t variable[kRobotRows];
   uint8_t first_of_variable[kRobotRows];
   float value[kRobotRows];
+  float range[kRobotRows];          // the minimum distance it was loaded with, written back
   SoundBuffer* buffer[kRobotRows];  // owned; holds the 3-D settings too
 };
 

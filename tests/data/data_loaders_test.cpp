@@ -14,6 +14,7 @@
 #include "render/d3d_app.h"
 #include "robot/component.h"
 #include "robot/robot.h"
+#include "robot/robot_snapshot.h"
 #include "scene/hier.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
@@ -354,6 +355,36 @@ TEST_F(DataRobots, EveryRobotAndComponentBuildsCleanly) {
   EXPECT_EQ(colours.size(), 7u);
   for (int kind : {ACTUATOR_PROP_LEFT, ACTUATOR_PROP_RIGHT, ACTUATOR_ROCKET})
     EXPECT_TRUE(actuators.count(kind)) << "no actuator of kind " << kind;
+}
+
+// Every bundled robot and component written back, as a robot file and merged into one
+// component file, builds into the same tables again.
+TEST_F(DataRobots, EveryRobotAndComponentRoundTripsThroughTheWriters) {
+  std::vector<std::string> names;
+  for (const fs::path& p : files_under("robots", ".cfg")) names.push_back(p.filename().string());
+  for (const fs::path& p : files_under("components", ".cfg")) names.push_back(p.stem().string());
+  for (const std::string& name : names) {
+    const bool robot_file = name.find(".cfg") != std::string::npos;
+    for (bool merged : {false, true}) {
+      if (!robot_file && !merged) continue;
+      SCOPED_TRACE(name + (merged ? " merged" : " as a robot file"));
+      Robot* robot = nullptr;
+      ASSERT_EQ(create_robot(objects, &robot), RESULT_OK);
+      robot->load(name.c_str());
+      RobotSnapshot before = take_snapshot(*robot);
+      ASSERT_FALSE(before.parts.empty());
+      ASSERT_TRUE(merged ? robot->save_component_file("written") : robot->save_file("written", kNoIndex));
+      Robot* again = nullptr;
+      ASSERT_EQ(create_robot(objects, &again), RESULT_OK);
+      again->load(merged ? "written" : "written.cfg");
+      expect_same_robot(before, take_snapshot(*again));
+      for (const std::string& line : take_log()) {
+        if (line.find("animated part") != std::string::npos) continue;
+        ADD_FAILURE() << line;
+      }
+      fresh_world();
+    }
+  }
 }
 
 // Every robot, left alone for two seconds, rests on its wheels or feet: nothing sinks into the
