@@ -159,7 +159,11 @@ void GuiManager::render() {
   RenderDevice& device = *g_d3d_app->device;
   if (!QV_CHECK(device.begin_scene(), "gui_manager")) return;
   begin_gui_states(device);
-  if (in_simulation()) draw_status_overlay();
+  // In the simulation the scene editor's marks, then the status overlay, under the windows.
+  if (in_simulation()) {
+    g_scene_proxie->editor_draw_overlay();
+    draw_status_overlay();
+  }
   draw();
   end_gui_states(device);
   QV_CHECK(device.end_scene(), "gui_manager");

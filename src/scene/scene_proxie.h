@@ -78,6 +78,9 @@ class SceneServices {
   virtual void move_world(float dx, float dy, float dz) {}
   // Autosaves and goes back to the start screen.
   virtual void leave_simulation() {}
+  // The scene editor's marks over the view, in GUI space: the centre plus sign and the rubber
+  // band while the editor is on, the selected robot's highlighted input by its part.
+  virtual void editor_draw_overlay() {}
   // Arranges the robot panels in layout n (0..8); n < 0 takes the next one.
   virtual void set_screen_layout(int n) {}
   // Shows the program editor window (made on first use) for the selected robot's program.
@@ -135,6 +138,7 @@ class SceneProxie {
     services->listener_space(object, position, velocity);
   }
   void leave_simulation() { services->leave_simulation(); }
+  void editor_draw_overlay() { services->editor_draw_overlay(); }
   bool sound_ready() const { return services->sound_ready(); }
   SoundBuffer* load_effect_sound(const char* path) { return services->load_effect_sound(path); }
   int effect_volume() const { return services->effect_volume(); }

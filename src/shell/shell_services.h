@@ -17,6 +17,7 @@ class ShellServices : public RobotServices {
   void listener_space(SceneObject& object, Vector3& position, Vector3& velocity) override;
   void move_world(float dx, float dy, float dz) override;
   void leave_simulation() override;
+  void editor_draw_overlay() override;
   void open_program_editor() override;
 };
 

@@ -5,6 +5,7 @@
 
 #include "shell/scene.h"
 
+#include "gui/gui_manager.h"
 #include "platform/headless_platform.h"
 #include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
@@ -25,6 +26,12 @@
 namespace {
 
 constexpr int kMoveTool = kEditMode | TOOL_X | TOOL_Z;
+
+// A dialog over the middle of the view.
+int cover_the_middle(Window* w, int message) {
+  if (message == GM_CREATE) w->build_frame(-0.5f, -0.5f, 0.5f, 0.5f, FRAME_DIALOG);
+  return 0;
+}
 
 struct ViewInput : BundledWorldFixture {
   void SetUp() override {
@@ -463,6 +470,28 @@ TEST_F(ViewInput, TheSelectionForgetsWhatLeavesTheWorld) {
   EXPECT_EQ(selection(), std::vector<SceneObject*>{scene().robots[0]});
   scene().remove_robot(0);
   EXPECT_TRUE(selection().empty());
+}
+
+TEST_F(ViewInput, APressTheGuiTakesIsNotAPick) {
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  Robot* cart = scene().robots[0];
+  place_camera(0.0f, 1.5f, -8.0f);  // the robot within the dialog
+  Vector3 at = part_of(cart)->world_position();
+  g_gui->open_dialog(cover_the_middle, 0);
+  scene().tick();
+  scene().render();
+  for (int editor : {0, kMoveTool}) {
+    shared().editor_mode = editor;
+    click_on(at);
+    EXPECT_EQ(scene().selected_robot, nullptr) << editor;
+    EXPECT_TRUE(selection().empty()) << editor;
+    EXPECT_EQ(shared().gui_mouse_captured, 0) << "held only while the button is down";
+  }
+  // Without the dialog the same click picks the robot.
+  g_gui->close_dialog(cover_the_middle);
+  shared().editor_mode = 0;
+  click_on(at);
+  EXPECT_EQ(scene().selected_robot, cart);
 }
 
 }  // namespace
