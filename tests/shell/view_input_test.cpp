@@ -477,8 +477,9 @@ TEST_F(ViewInput, APressTheGuiTakesIsNotAPick) {
   Robot* cart = scene().robots[0];
   place_camera(0.0f, 1.5f, -8.0f);  // the robot within the dialog
   Vector3 at = part_of(cart)->world_position();
+  scene().tick();  // the GUI enters the simulation first
   g_gui->open_dialog(cover_the_middle, 0);
-  scene().tick();
+  ASSERT_NE(g_gui->find_dialog(cover_the_middle), nullptr);
   scene().render();
   for (int editor : {0, kMoveTool}) {
     shared().editor_mode = editor;
