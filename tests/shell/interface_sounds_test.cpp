@@ -185,8 +185,9 @@ TEST_F(InterfaceSoundsFixture, PreviewPlaysAFileAtTheSoundsVolume) {
 }
 
 TEST_F(InterfaceSoundsFixture, MusicNeverPicksTheIntroAndStartsTheNextTrackAtTheEnd) {
-  data.write("music/a.wav", tone_wave(1100));
-  data.write("music/b.wav", tone_wave(1100));
+  // Half a second each: long enough that a loaded machine still finds the last one playing.
+  data.write("music/a.wav", tone_wave(11025));
+  data.write("music/b.wav", tone_wave(11025));
   data.write("music/intro.mp3", tone_wave(1100));
   start();
   ASSERT_TRUE(sound().music().is_real());
