@@ -142,6 +142,37 @@ void decode_level(Layout layout, const uint8_t* src, int w, int h, int bits, con
   }
 }
 
+// The pixel format block: a compressed layout, or masks for RGB and luminance pixels.
+bool read_pixel_format(const uint8_t* pf, int bits, const char* name, Layout& layout, Masks& masks,
+                       bool& luminance) {
+  uint32_t pf_flags = u32(pf + 4);
+  uint32_t four = u32(pf + 8);
+  if (pf_flags & kPfFourCc) {
+    if (four == fourcc('D', 'X', 'T', '1')) layout = Layout::dxt1;
+    else if (four == fourcc('D', 'X', 'T', '2') || four == fourcc('D', 'X', 'T', '3')) layout = Layout::dxt3;
+    else if (four == fourcc('D', 'X', 'T', '4') || four == fourcc('D', 'X', 'T', '5')) layout = Layout::dxt5;
+    else return fail(name, "unsupported compression");
+    return true;
+  }
+  if (!(pf_flags & (kPfRgb | kPfLuminance))) return fail(name, "unsupported pixel format");
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return fail(name, "unsupported bit depth");
+  luminance = (pf_flags & kPfLuminance) != 0;
+  masks.m[0] = u32(pf + 16);
+  masks.m[1] = u32(pf + 20);
+  masks.m[2] = u32(pf + 24);
+  masks.m[3] = (pf_flags & kPfAlphaPixels) ? u32(pf + 28) : 0;
+  for (int c = 0; c < 4; ++c) {
+    uint32_t m = masks.m[c];
+    masks.shift[c] = masks.bits[c] = 0;
+    if (!m) continue;
+    while (!((m >> masks.shift[c]) & 1)) ++masks.shift[c];
+    while (masks.shift[c] + masks.bits[c] < 32 && ((m >> (masks.shift[c] + masks.bits[c])) & 1))
+      ++masks.bits[c];
+  }
+  if (!masks.bits[0]) return fail(name, "no colour mask");
+  return true;
+}
+
 }  // namespace
 
 bool decode_dds(const uint8_t* data, size_t size, const char* name, Image& out) {
@@ -154,8 +185,6 @@ bool decode_dds(const uint8_t* data, size_t size, const char* name, Image& out) 
   int width = static_cast<int>(u32(h + 12));
   uint32_t mip_count = u32(h + 24);
   const uint8_t* pf = h + 72;
-  uint32_t pf_flags = u32(pf + 4);
-  uint32_t four = u32(pf + 8);
   int bits = static_cast<int>(u32(pf + 12));
   uint32_t caps2 = u32(h + 108);
   if (!check_image_size(width, height, name)) return false;
@@ -163,30 +192,7 @@ bool decode_dds(const uint8_t* data, size_t size, const char* name, Image& out) 
   Layout layout = Layout::masks;
   Masks masks{};
   bool luminance = false;
-  if (pf_flags & kPfFourCc) {
-    if (four == fourcc('D', 'X', 'T', '1')) layout = Layout::dxt1;
-    else if (four == fourcc('D', 'X', 'T', '2') || four == fourcc('D', 'X', 'T', '3')) layout = Layout::dxt3;
-    else if (four == fourcc('D', 'X', 'T', '4') || four == fourcc('D', 'X', 'T', '5')) layout = Layout::dxt5;
-    else return fail(name, "unsupported compression");
-  } else if (pf_flags & (kPfRgb | kPfLuminance)) {
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return fail(name, "unsupported bit depth");
-    luminance = (pf_flags & kPfLuminance) != 0;
-    masks.m[0] = u32(pf + 16);
-    masks.m[1] = u32(pf + 20);
-    masks.m[2] = u32(pf + 24);
-    masks.m[3] = (pf_flags & kPfAlphaPixels) ? u32(pf + 28) : 0;
-    for (int c = 0; c < 4; ++c) {
-      uint32_t m = masks.m[c];
-      masks.shift[c] = masks.bits[c] = 0;
-      if (!m) continue;
-      while (!((m >> masks.shift[c]) & 1)) ++masks.shift[c];
-      while (masks.shift[c] + masks.bits[c] < 32 && ((m >> (masks.shift[c] + masks.bits[c])) & 1))
-        ++masks.bits[c];
-    }
-    if (!masks.bits[0]) return fail(name, "no colour mask");
-  } else {
-    return fail(name, "unsupported pixel format");
-  }
+  if (!read_pixel_format(pf, bits, name, layout, masks, luminance)) return false;
 
   int faces = 1;
   if (caps2 & kCaps2Cube) {

@@ -200,6 +200,59 @@ static int mouse_button_index(Uint8 sdl_button) {
   }
 }
 
+// The first UTF-8 character of text as Latin-1 (the program's 8-bit text); -1 beyond it.
+static int latin1_of(const char* text) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  int c = s[0];
+  if (c >= 0xC0 && c < 0xE0 && s[1]) c = ((c & 0x1F) << 6) | (s[1] & 0x3F);
+  else if (c >= 0x80) return -1;
+  return c > 255 ? -1 : c;
+}
+
+bool SdlPlatform::translate_window(int window_event, Event& out) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_CLOSE: out.kind = EventKind::close; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: out.kind = EventKind::minimised; return true;
+    case SDL_WINDOWEVENT_RESTORED: out.kind = EventKind::restored; return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      out.kind = EventKind::resized;
+      client_size(out.width, out.height);
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = EventKind::activated; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      alt_alone_ = false;
+      std::memset(keys_, 0, sizeof keys_);
+      out.kind = EventKind::deactivated;
+      return true;
+    default: return false;
+  }
+}
+
+bool SdlPlatform::translate_key(int vk, bool down, bool repeat, bool shift, Event& out) {
+  bool is_alt = vk == VK_MENU;
+  if (vk > 0 && vk < 256) keys_[vk] = down;
+  if (down && is_alt && !repeat) alt_alone_ = true;
+  else if (down && !is_alt) alt_alone_ = false;
+  if (vk == VK_F10) {
+    // F10 opens the system menu on Windows: it is not an ordinary key.
+    if (!down) return false;
+    out.kind = EventKind::system_menu_key;
+    return true;
+  }
+  if (!down && is_alt && alt_alone_) {
+    alt_alone_ = false;
+    out.kind = EventKind::system_menu_key;
+    return true;
+  }
+  if (vk == 0) return false;
+  out.kind = down ? EventKind::key_down : EventKind::key_up;
+  out.key = vk;
+  if (down && (vk == VK_BACK || vk == VK_RETURN || vk == VK_TAB)) typed_control_ = vk;
+  out.repeat = repeat;
+  out.shift = shift;
+  return true;
+}
+
 bool SdlPlatform::translate(const void* sdl_event, Event& out) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdl_event);
   out = Event{};
@@ -214,57 +267,15 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
     case SDL_WINDOWEVENT:
       // The splash's own window events are not the program's.
       if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: out.kind = EventKind::close; return true;
-        case SDL_WINDOWEVENT_MINIMIZED: out.kind = EventKind::minimised; return true;
-        case SDL_WINDOWEVENT_RESTORED: out.kind = EventKind::restored; return true;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          out.kind = EventKind::resized;
-          client_size(out.width, out.height);
-          return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = EventKind::activated; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          alt_alone_ = false;
-          std::memset(keys_, 0, sizeof keys_);
-          out.kind = EventKind::deactivated;
-          return true;
-        default: return false;
-      }
+      return translate_window(e.window.event, out);
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      int vk = sdl_key_to_virtual_key(e.key.keysym.sym);
-      bool down = e.type == SDL_KEYDOWN;
-      bool is_alt = vk == VK_MENU;
-      if (vk > 0 && vk < 256) keys_[vk] = down;
-      if (down && is_alt && !e.key.repeat) alt_alone_ = true;
-      else if (down && !is_alt) alt_alone_ = false;
-      if (vk == VK_F10) {
-        // F10 opens the system menu on Windows: it is not an ordinary key.
-        if (!down) return false;
-        out.kind = EventKind::system_menu_key;
-        return true;
-      }
-      if (!down && is_alt && alt_alone_) {
-        alt_alone_ = false;
-        out.kind = EventKind::system_menu_key;
-        return true;
-      }
-      if (vk == 0) return false;
-      out.kind = down ? EventKind::key_down : EventKind::key_up;
-      out.key = vk;
-      if (down && (vk == VK_BACK || vk == VK_RETURN || vk == VK_TAB)) typed_control_ = vk;
-      out.repeat = e.key.repeat != 0;
-      // As the key event carries it: read later, a quick Shift+key has often been let go.
-      out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      return true;
-    }
+    case SDL_KEYUP:
+      // Shift as the key event carries it: read later, a quick Shift+key has often been let go.
+      return translate_key(sdl_key_to_virtual_key(e.key.keysym.sym), e.type == SDL_KEYDOWN,
+                           e.key.repeat != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0, out);
     case SDL_TEXTINPUT: {
-      // Decode the first UTF-8 character; only Latin-1 reaches the program's 8-bit text.
-      const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
-      int c = s[0];
-      if (c >= 0xC0 && c < 0xE0 && s[1]) c = ((c & 0x1F) << 6) | (s[1] & 0x3F);
-      else if (c >= 0x80) return false;
-      if (c > 255) return false;
+      int c = latin1_of(e.text.text);
+      if (c < 0) return false;
       out.kind = EventKind::character;
       out.ch = c;
       return true;

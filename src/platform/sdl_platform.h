@@ -42,6 +42,8 @@ class SdlPlatform : public Platform {
 
  private:
   bool translate(const void* sdl_event, Event& out);
+  bool translate_window(int window_event, Event& out);
+  bool translate_key(int vk, bool down, bool repeat, bool shift, Event& out);
 
   bool ok_ = false;
   char error_[256] = {};

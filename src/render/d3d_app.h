@@ -1,6 +1,7 @@
 #pragma once
-// The application object: the main window's sizes and mode, the flags that steer the main loop,
-// the user's display options, the per-frame rendering switches and the technical log.
+// The graphics hub (g_d3d_app): the main window's sizes and mode, the render device, the flags
+// that steer the main loop, the user's display options, the per-frame rendering switches and
+// the technical log. The world it draws is the Scene's, in the shell.
 // Light on purpose: every layer includes it.
 
 #include "platform/result_codes.h"
@@ -193,7 +194,7 @@ class D3DApp {
 
 extern D3DApp* g_d3d_app;
 
-// One line for the technical log of the application object; nothing while there is none.
+// One line for the technical log of g_d3d_app; nothing while there is none.
 void app_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Traces a device call's result with this source file's component name and the line.

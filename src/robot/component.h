@@ -54,6 +54,8 @@ class Component {
   // o0 is component 0's offset; lights, dummies and animated parts are placed relative to it.
   void load_line(const ComponentLine& line, const float o0[3], int line_number);
   void load_body_part(const ComponentLine& line, const float position[3], int line_number);
+  void load_joint(const ComponentLine& line, const float position[3], int line_number);
+  void load_input(const ComponentLine& line, int line_number);
   void load_assembly(const ComponentLine& line, const float position[3], int line_number);
   // An animated model carried by the robot, played by an actuator through an input of its own.
   void load_animated_part(const ComponentLine& line, const float position[3], int line_number);

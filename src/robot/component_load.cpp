@@ -154,7 +154,6 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
                                offset[2] - o0[2] + l.position[2]};
   const float in_robot[3] = {offset[0] + l.position[0], offset[1] + l.position[1],
                              offset[2] + l.position[2]};
-  PhysicsWorld* physics = live_physics();
   switch (l.key) {
     case KEY_ANIM_RATE:
       robot->anim_rate = l.value;
@@ -182,39 +181,12 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
         mesh->set_material_kind(l.word);
       }
       break;
-    case KEY_JOINT: {
-      int p1 = l.number1, p2 = l.number2;
-      if (p1 < 0 || p1 >= part_count || p2 < 0 || p2 >= part_count) {
-        log_line(at, "joint names part %d or %d, the component has %d, skipped", p1, p2, part_count);
-        break;
-      }
-      if (joint_count >= kComponentRows) {
-        log_line(at, "more than %d joints, skipped", kComponentRows);
-        break;
-      }
-      int index = kNoIndex;
-      int b1 = part_body[p1], b2 = part_body[p2];
-      // A part joined to itself would attach one body twice.
-      if (physics && b1 >= 0 && b2 >= 0 && b1 != b2)
-        index = physics->create_joint(b1, b2, in_robot[0], in_robot[1], in_robot[2], l.word, l.type);
-      if (index < 0) log_line(at, "joint %s between parts %d and %d not made", l.word, p1, p2);
-      std::snprintf(joint_axis[joint_count], sizeof joint_axis[joint_count], "%.15s", l.type);
-      joint_index[joint_count++] = index;
+    case KEY_JOINT:
+      load_joint(l, in_robot, at.line);
       break;
-    }
-    case KEY_INPUT: {
-      if (!l.word[0]) break;
-      if (l.number1 < 0 || l.number1 >= joint_count) {
-        log_line(at, "input %.40s names joint %d, the component has %d, skipped", l.word, l.number1,
-                 joint_count);
-        break;
-      }
-      int joint = joint_index[l.number1];
-      int row = robot->add_input(l.word, joint, input_kind_of(l.type), l.min, l.max);
-      if (row >= 0 && joint >= 0 && physics)
-        physics->get_joint_bodies(joint, robot->inputs.body1[row], robot->inputs.body2[row]);
+    case KEY_INPUT:
+      load_input(l, at.line);
       break;
-    }
     case KEY_OUTPUT:
       if (!l.word[0]) break;
       if (l.number1 < 0 || l.number1 >= part_count) {
@@ -240,6 +212,43 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
     case KEY_NONE:
       break;
   }
+}
+
+void Component::load_joint(const ComponentLine& l, const float in_robot[3], int line_number) {
+  Reading at{name, line_number};
+  int p1 = l.number1, p2 = l.number2;
+  if (p1 < 0 || p1 >= part_count || p2 < 0 || p2 >= part_count) {
+    log_line(at, "joint names part %d or %d, the component has %d, skipped", p1, p2, part_count);
+    return;
+  }
+  if (joint_count >= kComponentRows) {
+    log_line(at, "more than %d joints, skipped", kComponentRows);
+    return;
+  }
+  PhysicsWorld* physics = live_physics();
+  int index = kNoIndex;
+  int b1 = part_body[p1], b2 = part_body[p2];
+  // A part joined to itself would attach one body twice.
+  if (physics && b1 >= 0 && b2 >= 0 && b1 != b2)
+    index = physics->create_joint(b1, b2, in_robot[0], in_robot[1], in_robot[2], l.word, l.type);
+  if (index < 0) log_line(at, "joint %s between parts %d and %d not made", l.word, p1, p2);
+  std::snprintf(joint_axis[joint_count], sizeof joint_axis[joint_count], "%.15s", l.type);
+  joint_index[joint_count++] = index;
+}
+
+void Component::load_input(const ComponentLine& l, int line_number) {
+  Reading at{name, line_number};
+  if (!l.word[0]) return;
+  if (l.number1 < 0 || l.number1 >= joint_count) {
+    log_line(at, "input %.40s names joint %d, the component has %d, skipped", l.word, l.number1,
+             joint_count);
+    return;
+  }
+  PhysicsWorld* physics = live_physics();
+  int joint = joint_index[l.number1];
+  int row = robot->add_input(l.word, joint, input_kind_of(l.type), l.min, l.max);
+  if (row >= 0 && joint >= 0 && physics)
+    physics->get_joint_bodies(joint, robot->inputs.body1[row], robot->inputs.body2[row]);
 }
 
 void Component::load_body_part(const ComponentLine& l, const float at_position[3], int line_number) {

@@ -67,7 +67,8 @@ class SceneObject {
   virtual bool hit_point(float x, float y, float z, SceneObject*& result);
   // The point query at other's world position.
   virtual bool hit_object(SceneObject* other, SceneObject*& result);
-  // Twin of hit_point.
+  // The point query of the subtree below this object, without its own geometry: the base
+  // hit_point, whatever the class.
   virtual bool test_point(float x, float y, float z, SceneObject*& result);
   // Nearest-hit ray query; see scene_object_queries.cpp for the protocol. Every kind does
   // nothing (but write distance) while disabled or not pickable, or while

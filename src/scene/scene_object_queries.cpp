@@ -81,10 +81,7 @@ bool SceneObject::hit_point(float x, float y, float z, SceneObject*& result) {
 }
 
 bool SceneObject::test_point(float x, float y, float z, SceneObject*& result) {
-  if (!enabled || !pickable || !near_point(*this, x, y, z)) return false;
-  for (int i = 0; i < child_count; ++i)
-    if (children[i]->hit_point(x, y, z, result)) return true;
-  return false;
+  return SceneObject::hit_point(x, y, z, result);
 }
 
 bool SceneObject::hit_object(SceneObject* other, SceneObject*& result) {

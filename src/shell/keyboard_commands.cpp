@@ -1,6 +1,6 @@
 // The program's hotkeys: function keys run, step, stop and reset the robots' programs and change
 // the simulation rate and the camera mode; Tab picks the next robot; Shift with a letter switches
-// the joystick, the sound and the wireframe. The panel letters join once the screens exist.
+// the joystick, the sound and the wireframe.
 
 #include "shell/scene.h"
 
@@ -90,38 +90,69 @@ void joystick_action(int action) {
   if (g_scene) g_scene->run_joystick_action(action);
 }
 
+namespace {
+
+// Shift with J, S or W switches the joystick, the sound or the wireframe.
+void toggle_by_shift_letter(Scene& scene, int key) {
+  switch (key) {
+    case 'J':
+      click();
+      g_d3d_app->use_joystick = !g_d3d_app->use_joystick;
+      say_status(g_d3d_app->use_joystick ? "Joystick Enabled" : "Joystick Disabled");
+      if (scene.selected_robot) scene.selected_robot->reset_axes();
+      break;
+    case 'S':
+      click();
+      g_sound->sound_on = !g_sound->sound_on;
+      if (!g_sound->sound_on) {
+        say_status("Sound Disabled");
+        scene.stop_sounds();
+      } else {
+        say_status("Sound Enabled");
+      }
+      break;
+    case 'W':
+      g_d3d_app->wireframe = !g_d3d_app->wireframe;
+      click();
+      break;
+    default:
+      break;
+  }
+}
+
+// F3 and F4: the simulation rate down or up by one, within 1 to 12.
+void change_sim_rate(int by) {
+  SceneProxie& shared = *g_scene_proxie;
+  int rate = static_cast<int>(shared.sim_rate) + by;
+  shared.sim_rate = static_cast<float>(std::clamp(rate, 1, 12));
+  shared.set_status("Sim rate x %d", static_cast<int>(shared.sim_rate));
+  click();
+}
+
+// F7 stops every body and resets the robots' axes; F8 also clears the log and stops and resets
+// every program. With shift the physics world is built again.
+void stop_robots(Scene& scene, bool reset_programs, bool rebuild) {
+  scene.leave_pause_and_edit_mode();
+  click();
+  if (g_physics) g_physics->stop_all_bodies();
+  if (reset_programs) g_scene_proxie->clear_log();
+  for (int i = 0; i < scene.robot_count; ++i) {
+    Robot* robot = scene.robots[i];
+    robot->reset_axes();
+    if (reset_programs) {
+      robot->running = 0;
+      if (robot->program) robot->program->reset();
+    }
+  }
+  if (rebuild && g_physics) g_physics->rebuild(true);
+}
+
+}  // namespace
+
 void Scene::on_key_down(int key, bool shift) {
   SceneProxie& shared = *g_scene_proxie;
   bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
-  if (letters) {
-    switch (key) {
-      case 'J':
-        if (!shift) break;
-        click();
-        g_d3d_app->use_joystick = !g_d3d_app->use_joystick;
-        say_status(g_d3d_app->use_joystick ? "Joystick Enabled" : "Joystick Disabled");
-        if (selected_robot) selected_robot->reset_axes();
-        break;
-      case 'S':
-        if (!shift) break;  // S alone toggles the structure panel
-        click();
-        g_sound->sound_on = !g_sound->sound_on;
-        if (!g_sound->sound_on) {
-          say_status("Sound Disabled");
-          stop_sounds();
-        } else {
-          say_status("Sound Enabled");
-        }
-        break;
-      case 'W':
-        if (!shift) break;
-        g_d3d_app->wireframe = !g_d3d_app->wireframe;
-        click();
-        break;
-      default:
-        break;
-    }
-  }
+  if (letters && shift) toggle_by_shift_letter(*this, key);
   switch (key) {
     case VK_TAB:
       select_next_robot();
@@ -131,13 +162,9 @@ void Scene::on_key_down(int key, bool shift) {
       click();
       break;
     case VK_F3:
-    case VK_F4: {
-      int rate = static_cast<int>(shared.sim_rate) + (key == VK_F4 ? 1 : -1);
-      shared.sim_rate = static_cast<float>(std::clamp(rate, 1, 12));
-      shared.set_status("Sim rate x %d", static_cast<int>(shared.sim_rate));
-      click();
+    case VK_F4:
+      change_sim_rate(key == VK_F4 ? 1 : -1);
       break;
-    }
     case VK_F5:
       leave_pause_and_edit_mode();
       shared.debug_run = shift;
@@ -155,18 +182,7 @@ void Scene::on_key_down(int key, bool shift) {
       break;
     case VK_F7:
     case VK_F8:
-      leave_pause_and_edit_mode();
-      click();
-      if (g_physics) g_physics->stop_all_bodies();
-      if (key == VK_F8) shared.clear_log();
-      for (int i = 0; i < robot_count; ++i) {
-        robots[i]->reset_axes();
-        if (key == VK_F8) {
-          robots[i]->running = 0;
-          if (robots[i]->program) robots[i]->program->reset();
-        }
-      }
-      if (shift && g_physics) g_physics->rebuild(true);
+      stop_robots(*this, key == VK_F8, shift);
       break;
     case VK_F11:
       click();

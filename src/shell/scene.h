@@ -1,6 +1,7 @@
 #pragma once
-// The application object: owns the world and runs its lifecycle, the frame tick and the
-// simulation step.
+// The world and its loop (g_scene): the scene graph with the ground, the sun and the robots, the
+// camera and its modes, situations, and the steps the main loop runs each frame and each
+// simulation step. The window, the device and the log belong to D3DApp below it.
 
 #include "platform/platform.h"
 #include "platform/render_device.h"
