@@ -40,10 +40,6 @@ class NullRenderToSurface : public RenderToSurface {
 
 class NullShaderPair : public ShaderPair {};
 
-void set_result(Result* out, Result value) {
-  if (out) *out = value;
-}
-
 }  // namespace
 
 NullRenderDevice::NullRenderDevice(const PresentParams& params) {

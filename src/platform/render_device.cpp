@@ -1,5 +1,7 @@
 #include "platform/render_device.h"
 
+#include "platform/no_index.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -89,14 +91,14 @@ static void identity(float m[16]) {
   for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-static int transform_slot(TransformState which) {
+int RenderDevice::transform_slot(TransformState which) {
   switch (which) {
-    case TS_WORLD: return 0;
-    case TS_VIEW: return 1;
-    case TS_PROJECTION: return 2;
-    case TS_TEXTURE0: return 3;
+    case TS_WORLD: return kWorldSlot;
+    case TS_VIEW: return kViewSlot;
+    case TS_PROJECTION: return kProjectionSlot;
+    case TS_TEXTURE0: return kTexture0Slot;
   }
-  return -1;
+  return kNoIndex;
 }
 
 RenderDevice::RenderDevice() {

@@ -533,7 +533,16 @@ class RenderDevice {
   virtual void on_clip_plane() {}
 
   PresentParams present_;
-  float transforms_[4][16];  // world, view, projection, texture 0
+  // Where each TransformState is kept.
+  enum TransformSlot : int {
+    kWorldSlot,
+    kViewSlot,
+    kProjectionSlot,
+    kTexture0Slot,
+    kTransformSlots,
+  };
+  float transforms_[kTransformSlots][16];
+  static int transform_slot(TransformState which);  // kNoIndex for an unknown state
   uint32_t render_states_[RS_COUNT];
   uint32_t stage_states_[kMaxTextureStages][TSS_COUNT];
   uint32_t sampler_states_[kMaxTextureStages][SAMP_COUNT];
@@ -554,6 +563,11 @@ class RenderDevice {
   unsigned light_serial_ = 1;
   unsigned constants_serial_ = 1;
 };
+
+// Writes an operation's result where its caller asked for one (the pointer may be null).
+inline void set_result(Result* out, Result value) {
+  if (out) *out = value;
+}
 
 // The graphics system behind devices: adapter queries and device creation.
 class RenderSystem {
