@@ -122,6 +122,12 @@ void GuiManager::on_character(int ch) {
     commit_edit_buffer();
     click();
   } else if (shared.gui_list_focus) {
+    Window* focus = shared.gui_focus_window;
+    if (focus && focus->frame_type == FRAME_LIST) {
+      focus->list_key(ch);
+      shared.gui_typeahead_pending = 1;
+      shared.gui_typeahead_time = shared.now_ms;
+    }
     click();
   }
 }
@@ -144,10 +150,35 @@ void GuiManager::commit_edit_buffer() {
     if (*c == '\r') *c = '\n';
 }
 
+// Page Up, Page Down and the arrows move the list or text view that has the keyboard; a list
+// tells its parent once the keys rest.
+static void scroll_key(int key) {
+  SceneProxie& shared = *g_scene_proxie;
+  Window* focus = shared.gui_focus_window;
+  if (!shared.gui_list_focus || !focus) return;
+  if (focus->frame_type == FRAME_LIST) {
+    focus->list_key(key);
+    shared.gui_typeahead_pending = 1;
+    shared.gui_typeahead_time = shared.now_ms;
+  } else {
+    focus->text_view_key(key);
+  }
+  click();
+}
+
+static bool is_scroll_key(int key) {
+  return key == VK_PRIOR || key == VK_NEXT || (key >= VK_LEFT && key <= VK_DOWN);
+}
+
 // Enter: a list or text view that has the keyboard releases its item; a one-line edit box
 // tells its window; otherwise the topmost child gets GM_ENTER.
 void Window::on_key(int key) {
-  if (key != VK_RETURN || !g_scene_proxie) return;
+  if (!g_scene_proxie) return;
+  if (is_scroll_key(key)) {
+    scroll_key(key);
+    return;
+  }
+  if (key != VK_RETURN) return;
   SceneProxie& shared = *g_scene_proxie;
   if (shared.gui_list_focus && shared.gui_focus_window) {
     shared.gui_focus_window->mouse_up();

@@ -124,8 +124,3 @@ void Window::set_scale(float sx, float sy) {
   local_matrix.m[1][1] = sy;
   dirty = 1;
 }
-
-void Window::relayout() {
-  // Only the scroll frames (lists, text views, sliders) have thumbs to follow; the frames built
-  // here have none.
-}

@@ -262,8 +262,47 @@ class Window {
   const char* selected_text() const;
   // The parent learns that this child chose something: GM_CHILD_PRESS, then GM_CHILD_SELECT.
   void notify_parent_selection();
-  // Enter for the root (window_keys.cpp).
+  // Enter for the root; Page Up, Page Down and the arrows for the list or text view that has
+  // the keyboard (gui_keys.cpp).
   void on_key(int key);
+
+  // Lists (FRAME_LIST; elsewhere nothing, 0 or -1). Items are CTRL_LIST_ITEM controls 0.08
+  // high below each other from the top of the list area, always the window's last controls
+  // (window_lists.cpp).
+  void list_add(const char* text);
+  void list_clear();
+  void list_scroll_to_end();
+  int list_count() const;
+  void list_select_index(int index);  // 0-based
+  void list_select_text(const char* text);
+  int list_selected_index() const;  // -1 when none
+  int first_item_index() const;  // 0-based index of the first item, control_count if none
+  void list_sort();
+  // Page Up, Page Down and the arrow keys (or the characters with their codes) move the
+  // selection; any other code is a type-ahead initial.
+  void list_key(int key);
+  // The names of a folder listing (FileUtil::list_folder); with_extension off cuts each at its
+  // first '.'.
+  void list_fill_from_files(const char* pattern, bool with_extension);
+
+  // Text views (FRAME_TEXT_VIEW; window_scroll.cpp).
+  void text_view_set_text(const char* text);
+  // A data file's bytes, TABs expanded to columns of 16; skip_to_at drops everything up to the
+  // first '@' and the line end after it. Nothing happens when the file cannot be read.
+  void text_view_load_file(const char* path, bool skip_to_at);
+  void text_view_key(int key);
+
+  // Sliders, 0 at the left or bottom to 255 (window_scroll.cpp); 0 on other frames.
+  float slider_get() const;
+  void slider_set(float value);
+
+  // Menus: a title with its drop-down menu on a menu bar; an entry on a drop-down menu
+  // (window_lists.cpp).
+  void add_menu(const char* title, WindowProcedure menu_procedure);
+  void add_menu_item(const char* text);
+
+  // The first control of a kind, null when there is none.
+  Control* first_control(int type) const;
 
   // Dialogs by procedure; only on a root (frame 9 or 11), else nothing (window_dialogs.cpp).
   int open_dialog(WindowProcedure p, int mode, float x1 = 0, float y1 = 0, float x2 = 0,
@@ -327,6 +366,12 @@ class Window {
   void fold_scale_into_rect();
   void notify_release(int released_type);
   void show_menu_entries(bool shown);
+  // What the scroll frames compute from their thumbs (window_scroll.cpp).
+  void relayout_slider();
+  void relayout_text_view();
+  void relayout_list();
+  // Arrows and tracks of a list, text view or horizontal slider on a press.
+  void scroll_by_press(const Control& pressed);
 };
 
 // Clears the GUI key focus: no edit box and no list has the keyboard, no type-ahead waits.

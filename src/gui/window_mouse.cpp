@@ -79,6 +79,7 @@ bool Window::press_action() {
     control.offset_x = std::clamp(mouse_x - control.x1, 0.0f, control.x2 - control.x1);
     control.offset_y = std::clamp(mouse_y - control.y1, 0.0f, control.y2 - control.y1);
   }
+  scroll_by_press(control);
   relayout();
   if (procedure) {
     send(GM_PRESS);

@@ -2,6 +2,7 @@
 
 #include "platform/platform_log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <system_error>
 #include <vector>
@@ -41,6 +42,12 @@ bool is_safe_data_name(const std::string& name) {
     if (part.find('\0') != std::string::npos) return false;
   }
   return !split_components(name).empty();
+}
+
+bool names_less_nocase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 bool names_equal_nocase(const std::string& a, const std::string& b) {

@@ -25,6 +25,9 @@ bool is_safe_data_name(const std::string& name);
 // Case-insensitive comparison of two names as Windows compares file names (ASCII letters only).
 bool names_equal_nocase(const std::string& a, const std::string& b);
 
+// Ascending order of names ignoring case (ASCII letters only), as sorted lists show them.
+bool names_less_nocase(const std::string& a, const std::string& b);
+
 // Matches a name against a Windows wildcard pattern ('*' and '?'), ignoring case.
 // As on Windows, "*.*" also matches names without a dot.
 bool wildcard_match(const std::string& pattern, const std::string& name);

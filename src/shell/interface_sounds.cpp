@@ -4,7 +4,7 @@
 #include "audio/speech.h"
 #include "platform/paths.h"
 #include "scene/scene_object.h"
-#include "shell/file_util.h"
+#include "platform/file_util.h"
 #include "shell/scene.h"
 #include "shell/shell_services.h"
 

@@ -12,7 +12,7 @@
 #include "render/d3d_app.h"
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
-#include "shell/file_util.h"
+#include "platform/file_util.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 std::vector<Received> g_received;
 
 static void record(Window* w, int message) {
-  g_received.push_back({w, message, w->pressed_control});
+  g_received.push_back({w, message, w->pressed_control, w->hit_child});
 }
 
 static Control& add(Window& w, float x1, float y1, float x2, float y2, int type, const char* text) {

@@ -19,6 +19,7 @@ struct Received {
   Window* window;
   int message;
   int pressed_control;
+  int hit_child;
 };
 
 // What the hub's services were asked for.

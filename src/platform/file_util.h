@@ -1,8 +1,11 @@
 #pragma once
 // File services for data names (backslash names inside the data folder): existence with
-// fallback extensions, a random folder entry, the longest line of a text, deletion.
+// fallback extensions, a random folder entry, folder listings, the longest line of a text,
+// deletion.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class FileUtil {
  public:
@@ -14,6 +17,9 @@ class FileUtil {
   // Picks an entry matching pattern (for example "music\*.*"), skipping names shorter than 3
   // characters and names containing avoid; the chosen bare name replaces the pattern.
   bool pick_random_file(char* pattern, size_t size, const char* avoid) const;
+  // The names matching pattern (wildcards in the last component, as "parts\*.x"), sorted
+  // ascending ignoring case, without "." and ".."; every list that shows a folder fills from it.
+  std::vector<std::string> list_folder(const char* pattern) const;
   // Length of the longest line of text, looking at no more than limit characters.
   int longest_line(const char* text, int limit) const;
   // Deletes a file even when it is read-only; failures are ignored.

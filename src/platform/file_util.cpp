@@ -1,4 +1,4 @@
-#include "shell/file_util.h"
+#include "platform/file_util.h"
 
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -93,6 +93,17 @@ bool FileUtil::pick_random_file(char* pattern, size_t size, const char* avoid) c
   int chosen = static_cast<int>(static_cast<unsigned>(tick) % static_cast<unsigned>(count));
   std::snprintf(pattern, size, "%s", names[chosen]);
   return true;
+}
+
+std::vector<std::string> FileUtil::list_folder(const char* pattern) const {
+  std::vector<std::string> names;
+  if (!pattern || !is_safe_data_name(pattern)) return names;
+  search(pattern, [&](const std::string& entry) {
+    if (entry != "." && entry != "..") names.push_back(entry);
+    return true;
+  });
+  std::sort(names.begin(), names.end(), names_less_nocase);
+  return names;
 }
 
 int FileUtil::longest_line(const char* text, int limit) const {

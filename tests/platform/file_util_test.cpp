@@ -1,4 +1,4 @@
-#include "shell/file_util.h"
+#include "platform/file_util.h"
 
 #include "platform/headless_platform.h"
 #include "support/temp_data_folder.h"
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,21 @@ TEST(FileUtil, FileExistsAcceptsWildcards) {
   EXPECT_TRUE(util.file_exists(pattern, sizeof pattern));
   char none[64] = "sounds\\*.wav";
   EXPECT_FALSE(util.file_exists(none, sizeof none));
+}
+
+TEST(FileUtil, AFolderListsSortedIgnoringCaseWithoutItsOwnEntries) {
+  TempDataFolder data;
+  data.write("parts/Sun.x", "x");
+  data.write("parts/box.x", "x");
+  data.write("parts/a.x", "x");
+  data.write("parts/Sky.x", "x");
+  data.write("parts/notes.txt", "x");
+  FileUtil util;
+  EXPECT_EQ(util.list_folder("parts\\*.x"),
+            (std::vector<std::string>{"a.x", "box.x", "Sky.x", "Sun.x"}));
+  EXPECT_EQ(util.list_folder("parts\\*").size(), 5u);  // never "." or ".."
+  EXPECT_TRUE(util.list_folder("nowhere\\*.x").empty());
+  EXPECT_TRUE(util.list_folder("..\\parts\\*.x").empty());
 }
 
 TEST(FileUtil, PickRandomFileSkipsTheAvoidedNameAndShortNames) {
