@@ -1,7 +1,8 @@
 #pragma once
 // What a tutorial script asks of the GUI: panels opened by their screen, the tutorial pane's
-// message and button, layouts and the program editor. The GUI side sets its own at start-up;
-// until then the defaults do nothing, so a script runs headless with nothing shown.
+// message and button, layouts and the program editor. Panels and dialogs go to the toolkit's
+// root (a screen not in its table opens nothing); layouts go to the hub; the pane and the editor do
+// nothing until their screens exist. Tests put a recorder in its place.
 
 #include <cstdint>
 
@@ -21,10 +22,10 @@ constexpr int kTutorialMessageBytes = 2048;
 class ScriptGui {
  public:
   virtual ~ScriptGui() = default;
-  virtual void open_screen(ScriptScreen screen) {}
-  virtual void close_transient_dialogs() {}
-  // Applies screen layout n (0 applies none).
-  virtual void set_screen_layout(int layout) {}
+  virtual void open_screen(ScriptScreen screen);
+  virtual void close_transient_dialogs();
+  // Applies screen layout n (0 applies none), through the hub.
+  virtual void set_screen_layout(int layout);
   // The program editor window on the selected robot's program.
   virtual void open_program_editor() {}
   // Opens the tutorial pane with a step's title and message; line_count (at least 1) sizes the

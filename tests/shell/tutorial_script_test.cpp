@@ -3,6 +3,7 @@
 
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "gui/gui_manager.h"
 #include "physics/physics_world.h"
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
@@ -95,6 +96,7 @@ class TutorialScript : public ::testing::Test {
   HeadlessPlatform platform;
   std::unique_ptr<App> app;
   RecordingGui gui;
+  ScriptGui default_gui;
 };
 
 TEST_F(TutorialScript, StartsWithAPlaceholderRobotAndEndsAtTheEndOfTheFile) {
@@ -235,6 +237,38 @@ TEST_F(TutorialScript, PanelsAndLayoutsAskForTheirScreens) {
   EXPECT_EQ(gui.dialogs_closed, 1);
   EXPECT_EQ(gui.layouts, std::vector<int>{3});
   EXPECT_EQ(gui.editors_opened, 1);
+}
+
+std::vector<ScreenId> g_created;
+int record_menu_bar(Window* w, int message) {
+  if (message == GM_CREATE) w->build_frame(-1, -1, 1, 1, FRAME_MENU_BAR);
+  return 0;
+}
+template <ScreenId id>
+int record_dialog(Window* w, int message) {
+  if (message == GM_CREATE) {
+    g_created.push_back(id);
+    w->build_frame(-0.5f, -0.3f, 0.5f, 0.3f, FRAME_DIALOG);
+  }
+  return 0;
+}
+
+TEST_F(TutorialScript, WithoutARecorderPanelsOpenFromTheToolkitsTable) {
+  scene().script_gui = &default_gui;
+  clear_screen_procedures();
+  set_screen_procedure(ScreenId::main_menu, record_menu_bar);
+  set_screen_procedure(ScreenId::robot_axes, record_dialog<ScreenId::robot_axes>);
+  set_screen_procedure(ScreenId::robot_log, record_dialog<ScreenId::robot_log>);
+  set_screen_procedure(ScreenId::tools, record_dialog<ScreenId::tools>);
+  g_gui->rebuild_root(ScreenId::main_menu);
+  g_created.clear();
+  // The data panel is not in the table: nothing opens for it, and nothing breaks.
+  start_and_open("[show_axes]\n[show_data]\n[show_log]\n[remove_dialogs]\n");
+  frames(4);
+  std::vector<ScreenId> expected = {ScreenId::robot_axes, ScreenId::robot_log, ScreenId::tools};
+  EXPECT_EQ(g_created, expected);
+  EXPECT_EQ(g_gui->child_count, 1);  // the transient dialogs went; the toolbar is open
+  clear_screen_procedures();
 }
 
 TEST_F(TutorialScript, ARunningProgramPausesTheScript) {
