@@ -8,6 +8,10 @@
 #include "gui/window.h"
 
 struct Event;
+struct PanelLayout;
+
+// The robot panels' arrangements, numbered 0 to kScreenLayouts - 1.
+constexpr int kScreenLayouts = 9;
 
 class GuiManager : public Window {
  public:
@@ -42,6 +46,9 @@ class GuiManager : public Window {
   // Replaces the root's procedure: every open screen gets its closing message and goes, then
   // the new procedure builds the root.
   void rebuild_root(ScreenId id);
+  // Arranges the robot panels in layout n (at most the last); n < 0 takes the next one. In the
+  // scene editor it first leaves the editor.
+  void apply_screen_layout(int n);
 
  private:
   void on_key_down(int key);
@@ -53,6 +60,7 @@ class GuiManager : public Window {
   void idle_upkeep();
   void enter_simulation();
   void enter_start_screen();
+  void place_panel(ScreenId id, const PanelLayout& layout);
 };
 
 extern GuiManager* g_gui;

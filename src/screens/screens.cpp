@@ -2,4 +2,7 @@
 
 #include "gui/screen_table.h"
 
-void register_screens() { set_screen_procedure(ScreenId::quit, screen_quit); }
+void register_screens() {
+  set_screen_procedure(ScreenId::quit, screen_quit);
+  set_screen_procedure(ScreenId::tools, screen_tools);
+}

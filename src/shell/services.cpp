@@ -3,6 +3,8 @@
 
 #include "shell/shell_services.h"
 
+#include "gui/gui_manager.h"
+
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
@@ -95,6 +97,10 @@ void ShellServices::leave_simulation() {
 
 void ShellServices::open_program_editor() {
   if (g_program_editor) g_program_editor->open();
+}
+
+void ShellServices::set_screen_layout(int n) {
+  if (g_gui) g_gui->apply_screen_layout(n);
 }
 
 SceneServices& shell_services() {

@@ -19,6 +19,7 @@ class ShellServices : public RobotServices {
   void leave_simulation() override;
   void editor_draw_overlay() override;
   void open_program_editor() override;
+  void set_screen_layout(int n) override;
 };
 
 // The one instance, stateless: everything it reaches is a global object.

@@ -1,0 +1,139 @@
+// The Tools toolbar at the right edge of the simulation view.
+
+#include "screens/screens.h"
+
+#include "gui/gui_manager.h"
+#include "physics/physics_world.h"
+#include "program/program.h"
+#include "render/gui_command.h"
+#include "render/gui_painter.h"
+#include "robot/robot.h"
+#include "scene/scene_proxie.h"
+#include "shell/scene.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kButtons = 16;
+
+// Button 15 (graphic options) has no tooltip.
+constexpr const char* kTooltips[kButtons] = {
+    "Load Situation", "Load Robot", "Load Program", "Show Axes",  "Show Structure", "Show Program",
+    "Toggle Layout",  "Toggle View", "Edit Scene",  "Edit Robot", "Go",             "Break",
+    "Restart",        "Reset Position", nullptr,    "Help",
+};
+
+void post(int command) {
+  if (g_painter) g_painter->pending_command = command;
+}
+
+void toggle(ScreenId id) {
+  if (g_gui) g_gui->toggle_dialog(screen_procedure(id));
+}
+
+void set_all_running(bool running) {
+  if (!g_scene) return;
+  for (int i = 0; i < g_scene->robot_count; ++i) g_scene->robots[i]->running = running ? 1 : 0;
+}
+
+void restart_all() {
+  if (!g_scene) return;
+  for (int i = 0; i < g_scene->robot_count; ++i) {
+    Robot& robot = *g_scene->robots[i];
+    robot.reset_axes();
+    robot.running = 0;
+    if (robot.program) robot.program->reset();
+  }
+}
+
+void reset_position() {
+  g_scene_proxie->play_sound(0, false);
+  g_scene_proxie->clear_log();
+  if (g_physics) g_physics->stop_all_bodies();
+  restart_all();
+  if (g_physics) g_physics->rebuild(true);
+}
+
+void next_camera_mode() {
+  if (g_scene && g_scene->selected_robot) g_scene->set_camera_mode((g_scene->camera_mode + 1) % 3);
+}
+
+void run_button(Window& w, int index) {
+  switch (index) {
+    case 0: post(GUI_CMD_OPEN_LOAD_SITUATION); break;
+    case 1: post(GUI_CMD_OPEN_LOAD_ROBOT); break;
+    case 2: post(GUI_CMD_OPEN_LOAD_PROGRAM); break;
+    case 3: toggle(ScreenId::robot_axes); break;
+    case 4: toggle(ScreenId::robot_structure); break;
+    case 5: toggle(ScreenId::robot_program); break;
+    case 6: g_scene_proxie->set_screen_layout(-1); break;
+    case 7: next_camera_mode(); break;
+    case 8:
+      g_scene_proxie->clear_log();
+      toggle(ScreenId::scene_edit);
+      w.close();
+      break;
+    case 9:
+      post(GUI_CMD_EDIT_ROBOT);
+      w.close();
+      break;
+    case 10: set_all_running(true); break;
+    case 11: set_all_running(false); break;
+    case 12: restart_all(); break;
+    case 13: reset_position(); break;
+    case 14: toggle(ScreenId::graphic_options); break;
+    case 15: toggle(ScreenId::keys); break;
+    default: break;
+  }
+}
+
+void build(Window& w) {
+  w.clear();
+  w.visible = 1;
+  w.wants_draw = 1;
+  w.esc_proof = 1;
+  float W = g_painter ? g_painter->gui_half_width : 1.0f;
+  float H = g_painter ? g_painter->gui_half_height : 1.0f;
+  w.build_frame(0.9f * W, -H, W, H, FRAME_DIALOG);
+  w.set_title("Tools");
+  for (int i = 0; i < kButtons; ++i) {
+    Control& button = *w.add_control();
+    float top = H - 0.1f - 0.11f * H * i;
+    button.set(0.91f * W, top - 0.1f * H, 0.99f * W, top, CTRL_BUTTON);
+    w.slots[i].control = &button;
+  }
+}
+
+int clicked_button(const Window& w) {
+  int index = w.pressed_control;
+  if (index <= 0 || index > w.control_count) return -1;
+  for (int i = 0; i < kButtons; ++i)
+    if (w.slots[i].control == w.controls[index - 1]) return i;
+  return -1;
+}
+
+void draw_tooltip(const Window& w) {
+  int index = w.hovered_control;
+  if (!g_painter || index <= 0 || index > w.control_count) return;
+  const Control* hovered = w.controls[index - 1];
+  for (int i = 0; i < kButtons; ++i) {
+    if (w.slots[i].control != hovered || !kTooltips[i]) continue;
+    float length = static_cast<float>(std::strlen(kTooltips[i]));
+    g_painter->draw_tooltip(hovered->x1 - (length + 2) * 0.02f - 0.02f, hovered->y1,
+                            hovered->x1 - 0.02f, hovered->y1 + 0.08f, kTooltips[i]);
+  }
+}
+
+}  // namespace
+
+int screen_tools(Window* window, int message) {
+  Window& w = *window;
+  switch (message) {
+    case GM_CREATE: build(w); break;
+    case GM_CLICK: run_button(w, clicked_button(w)); break;
+    case GM_DRAW: draw_tooltip(w); break;
+    default: break;
+  }
+  return 0;
+}
