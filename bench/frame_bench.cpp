@@ -1,8 +1,9 @@
 // Whole frames of the program at 1024 x 768 on the OpenGL device (in a window of the display
 // when there is one, as under xvfb-run, where frames go straight into the window; otherwise
 // through SDL's offscreen driver, drawn off screen; Mesa's software renderer with 8 threads
-// unless LP_NUM_THREADS says otherwise): the bundled default situation's scenery with 1, 4 and 12 robots running their
-// programs, drawn plain (no shaders, no shadows), with shaders, and with shaders and shadows.
+// unless LP_NUM_THREADS says otherwise): the bundled default situation's scenery with 1, 4 and 12
+// robots running their programs, drawn plain (no shaders, no shadows), with shaders, and with
+// shaders and shadows.
 //
 // Prints frames per second (tick and frame, as the main loop runs them with sleep_time 0), the
 // draw calls and the bytes of vertices and indices handed to the device per frame, and the ratio
@@ -69,8 +70,9 @@ std::string situation_with_robots(const fs::path& folder, int robots) {
   const char* kinds[4] = {"cart", "car", "copter", "rocket_cart"};
   for (int i = 0; i < robots; ++i) {
     char robot[200];
-    std::snprintf(robot, sizeof robot, "[robot]\t%s.cfg\t%d.00\t0.60\t%d.00\t0\t0\t0\n[program]\t%s.txt\n",
-                  kinds[i % 4], (i % 4) * 6 - 9, (i / 4) * 6 - 6, kinds[i % 4]);
+    std::snprintf(robot, sizeof robot,
+                  "[robot]\t%s.cfg\t%d.00\t0.60\t%d.00\t0\t0\t0\n[program]\t%s.txt\n", kinds[i % 4],
+                  (i % 4) * 6 - 9, (i / 4) * 6 - 6, kinds[i % 4]);
     scenery += robot;
   }
   return scenery;
@@ -85,7 +87,8 @@ struct FrameWorld {
     fs::remove_all(folder);
     fs::copy(fs::path(QV_BENCH_DATA), folder, fs::copy_options::recursive);
     set_data_root(folder);
-    std::ofstream(folder / "situations" / "bench.txt", std::ios::binary) << situation_with_robots(folder, robots);
+    std::ofstream(folder / "situations" / "bench.txt", std::ios::binary)
+        << situation_with_robots(folder, robots);
     SdlPlatform& platform = offscreen_platform();
     app = std::make_unique<App>(platform);
     app->d3d_app->log_written = true;
@@ -157,16 +160,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nFrames at %d x %d (frames per second, draw calls and kB sent per frame):\n", kWidth, kHeight);
+  std::printf("\nFrames at %d x %d (frames per second, draw calls and kB sent per frame):\n",
+              kWidth, kHeight);
   for (int robots : {1, 4, 12}) {
     std::printf("  %2d robots:", robots);
     for (int look = 0; look < 3; ++look) {
       const Measured& m = g_measured[robots][look];
-      std::printf("  %s %.1f fps, %.0f draws, %.0f kB;", kLookNames[look], m.fps, m.draws, m.kilobytes);
+      std::printf("  %s %.1f fps, %.0f draws, %.0f kB;", kLookNames[look], m.fps, m.draws,
+                  m.kilobytes);
     }
     const Measured& plain = g_measured[robots][LOOK_PLAIN];
     const Measured& shadowed = g_measured[robots][LOOK_SHADOWS];
-    std::printf("  shadowed / plain frame time %.2f\n", shadowed.fps > 0 ? plain.fps / shadowed.fps : 0.0);
+    std::printf("  shadowed / plain frame time %.2f\n",
+                shadowed.fps > 0 ? plain.fps / shadowed.fps : 0.0);
   }
   std::printf("Bar: 12 robots with shaders and shadows at 40 frames per second or more: %.1f\n",
               g_measured[12][LOOK_SHADOWS].fps);

@@ -30,11 +30,11 @@ class BenchHost : public ProgramHost {
 
 struct Case {
   const char* name;
-  const char* setup;         // BASIC lines run once
-  const char* line;          // BASIC: the measured line, repeated
-  int repeat;                // copies of the line (their constants must fit the table)
-  const char* lua_setup;     // Lua: globals
-  const char* lua_loop;      // Lua: function(count) running count measured lines
+  const char* setup;      // BASIC lines run once
+  const char* line;       // BASIC: the measured line, repeated
+  int repeat;             // copies of the line (their constants must fit the table)
+  const char* lua_setup;  // Lua: globals
+  const char* lua_loop;   // Lua: function(count) running count measured lines
 };
 
 const Case kCases[] = {

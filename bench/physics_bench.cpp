@@ -153,8 +153,7 @@ BENCHMARK(BM_StepOverPlainRatio)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 int main(int argc, char** argv) {
   // ode.ini is read and written by the world; keep it out of the caller's folder.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "qv-physics-bench";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv-physics-bench";
   std::filesystem::create_directories(folder);
   set_data_root(folder);
   open_physics_library();

@@ -82,7 +82,8 @@ struct DataFolder {
     std::string course = static_lines_of(std::string(QV_BENCH_DATA) + "/situations/+default.txt");
     write("twelve.txt", twelve_robots_situation());
     write("twelve_on_the_course.txt", twelve_robots_situation(course));
-    for (int n : {0, 1, 4, 12}) write("carts_" + std::to_string(n) + ".txt", carts_in_a_line_situation(n));
+    for (int n : {0, 1, 4, 12})
+      write("carts_" + std::to_string(n) + ".txt", carts_in_a_line_situation(n));
     set_data_root(path);
   }
   ~DataFolder() { fs::remove_all(path); }
@@ -138,10 +139,12 @@ double paired_ratio(benchmark::State& state, A a, B b) {
   for (auto _ : state) {
     double ta, tb;
     auto t0 = Clock::now();
-    if (a_first) a(); else b();
+    if (a_first) a();
+    else b();
     double first = seconds_since(t0);
     auto t1 = Clock::now();
-    if (a_first) b(); else a();
+    if (a_first) b();
+    else a();
     double second = seconds_since(t1);
     ta = a_first ? first : second;
     tb = a_first ? second : first;
@@ -158,13 +161,20 @@ void BM_WholeStepOverPlainOde(benchmark::State& state) {
   float dt = static_cast<float>(state.range(1)) / 1000.0f;
   Simulation sim(world_name(state.range(0)), dt);
   PlainOdeLoop plain(sim.physics());
-  double ratio = paired_ratio(state, [&] { sim.step(); }, [&] { plain.step(dt); });
-  keep(state, std::string("whole/plain ") + (state.range(0) ? "course " : "open ") +
-                  std::to_string(state.range(1)) + " ms",
+  double ratio = paired_ratio(
+      state, [&] { sim.step(); }, [&] { plain.step(dt); });
+  keep(state,
+       std::string("whole/plain ") + (state.range(0) ? "course " : "open ") +
+           std::to_string(state.range(1)) + " ms",
        ratio);
 }
-BENCHMARK(BM_WholeStepOverPlainOde)->Args({0, 20})->Args({0, 30})->Args({1, 20})->Args({1, 30})
-    ->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeStepOverPlainOde)
+    ->Args({0, 20})
+    ->Args({0, 30})
+    ->Args({1, 20})
+    ->Args({1, 30})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 int step_thread_count() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -193,8 +203,15 @@ void BM_ThreadedOverSingleStep(benchmark::State& state) {
   PhysicsWorld& w = sim.physics();
   int threads = step_thread_count();
   double ratio = paired_ratio(
-      state, [&] { w.set_step_threads(threads); sim.step(); },
-      [&] { w.set_step_threads(1); sim.step(); });
+      state,
+      [&] {
+        w.set_step_threads(threads);
+        sim.step();
+      },
+      [&] {
+        w.set_step_threads(1);
+        sim.step();
+      });
   w.set_step_threads(1);
   keep(state, "threaded/single step", ratio);
   state.counters["threads"] = threads;
@@ -282,8 +299,9 @@ double load_seconds(bool cache) {
 void BM_LoadWithCacheOverWithout(benchmark::State& state) {
   data_folder();
   std::vector<double> cached, uncached;
-  double ratio = paired_ratio(state, [&] { cached.push_back(load_seconds(true)); },
-                              [&] { uncached.push_back(load_seconds(false)); });
+  double ratio = paired_ratio(
+      state, [&] { cached.push_back(load_seconds(true)); },
+      [&] { uncached.push_back(load_seconds(false)); });
   keep(state, "load cached/uncached", ratio);
   keep(state, "load cached (ms)", median(cached) * 1e3);
   keep(state, "load uncached (ms)", median(uncached) * 1e3);
@@ -329,9 +347,11 @@ void print_figures() {
     for (size_t i = 0; i < values.size(); ++i) std::printf("%s%.3f", i ? " " : "", values[i]);
     std::printf(")\n");
   }
-  std::printf("Bars: whole/plain at most 1.08; threaded/single at most 0.6 if the poses stay the "
-              "same; 12 carts at most 1.5 times 12 single carts.\n");
-  std::vector<double> single = poses_after(1, 300), threaded = poses_after(step_thread_count(), 300);
+  std::printf(
+      "Bars: whole/plain at most 1.08; threaded/single at most 0.6 if the poses stay the "
+      "same; 12 carts at most 1.5 times 12 single carts.\n");
+  std::vector<double> single = poses_after(1, 300),
+                      threaded = poses_after(step_thread_count(), 300);
   bool same = single.size() == threaded.size() &&
               std::memcmp(single.data(), threaded.data(), single.size() * sizeof(double)) == 0;
   std::printf("Threaded poses after 300 frames bit for bit those of one thread: %s\n",

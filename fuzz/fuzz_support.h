@@ -27,7 +27,8 @@ class FuzzDataFolder {
   // name tells the runs apart; bundled names folders of data/ copied in (parts, robots, ...).
   FuzzDataFolder(const char* name, std::initializer_list<const char*> bundled = {}) {
     namespace fs = std::filesystem;
-    path_ = fs::temp_directory_path() / ("qv-fuzz-" + std::string(name) + "-" + std::to_string(getpid()));
+    path_ = fs::temp_directory_path() /
+            ("qv-fuzz-" + std::string(name) + "-" + std::to_string(getpid()));
     fs::create_directories(path_);
     removed_at_exit() = path_;
     std::atexit([] {
@@ -46,7 +47,8 @@ class FuzzDataFolder {
   void write(const std::string& relative, std::string_view bytes) const {
     std::filesystem::path file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
  private:

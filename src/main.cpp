@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 int main() {
   // Started anywhere else the program would show an empty world and leave its settings, its
   // log and a situations folder there; it checks before it writes anything.

@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  std::vector<uint8_t> bytes = write_binary_xfile(file, argc > 3 && std::string(argv[3]) == "64" ? 8 : 4);
+  std::vector<uint8_t> bytes =
+      write_binary_xfile(file, argc > 3 && std::string(argv[3]) == "64" ? 8 : 4);
   std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out ? 0 : 1;
 }

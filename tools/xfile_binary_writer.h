@@ -40,7 +40,8 @@ inline void values(std::vector<uint8_t>& out, const XObject& o, int float_bytes)
     }
     bool ints = whole(v.number);
     size_t j = i;
-    while (j < o.values.size() && !o.values[j].is_string() && whole(o.values[j].number) == ints) ++j;
+    while (j < o.values.size() && !o.values[j].is_string() && whole(o.values[j].number) == ints)
+      ++j;
     word(out, ints ? 6 : 7);
     dword(out, static_cast<uint32_t>(j - i));
     for (; i < j; ++i) {

@@ -102,7 +102,8 @@ bool SoundManager::read_wave_data(uint8_t* buffer, uint32_t size, uint32_t* read
 // at most kMaxWavePadding bytes of silence behind its data, so that a broken size cannot ask for
 // gigabytes.
 uint32_t SoundManager::wave_buffer_size() const {
-  uint64_t held = wave_file.size() > data_chunk.data_offset ? wave_file.size() - data_chunk.data_offset : 0;
+  uint64_t held =
+      wave_file.size() > data_chunk.data_offset ? wave_file.size() - data_chunk.data_offset : 0;
   if (data_chunk.size <= held) return data_chunk.size;
   return static_cast<uint32_t>(std::min<uint64_t>(data_chunk.size, held + kMaxWavePadding));
 }
@@ -125,7 +126,8 @@ bool SoundManager::load_wave(const char* path, SoundBuffer** out) {
     ok = size > 0;
   }
   SoundBuffer* buffer = nullptr;
-  if (ok) buffer = device_->create_buffer(*wave_format, data.data(), static_cast<uint32_t>(data.size()));
+  if (ok)
+    buffer = device_->create_buffer(*wave_format, data.data(), static_cast<uint32_t>(data.size()));
   wave_file.close();
   wave_format.reset();
   if (!buffer) {

@@ -27,44 +27,44 @@ constexpr int T = kControlTextBytes;
 // Indexed by ControlType; CTRL_PANEL stands for every other value.
 constexpr KindRow kKinds[] = {
     //               fill out bev mid bold hi  hov hit cen top edit
-    {ROLE_BODY, 0, 1, 1, 1, U, U, 0, U, U, U, U, U},              // CTRL_BODY
-    {ROLE_TITLE, T, 1, 1, 1, 1, 1, 0, U, U, U, U, U},             // CTRL_TITLE
-    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_CLOSE
-    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_MAXIMIZE
-    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_ARROW_UP
-    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_ARROW_DOWN
-    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_ARROW_LEFT
-    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_ARROW_RIGHT
-    {ROLE_BODY, T, U, U, U, U, U, U, U, U, U, U, U},              // CTRL_CHECK_BOX
-    {ROLE_BUTTON, T, 1, U, 1, U, U, U, 1, U, U, U, U},            // CTRL_BUTTON
+    {ROLE_BODY, 0, 1, 1, 1, U, U, 0, U, U, U, U, U},                // CTRL_BODY
+    {ROLE_TITLE, T, 1, 1, 1, 1, 1, 0, U, U, U, U, U},               // CTRL_TITLE
+    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_CLOSE
+    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_MAXIMIZE
+    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_ARROW_UP
+    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_ARROW_DOWN
+    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_ARROW_LEFT
+    {ROLE_BUTTON, T, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_ARROW_RIGHT
+    {ROLE_BODY, T, U, U, U, U, U, U, U, U, U, U, U},                // CTRL_CHECK_BOX
+    {ROLE_BUTTON, T, 1, U, 1, U, U, U, 1, U, U, U, U},              // CTRL_BUTTON
     {ROLE_FIELD, kTextAreaBytes, 1, 1, U, U, U, U, U, U, 0, U, U},  // CTRL_TEXT_AREA
-    {ROLE_BODY, T, U, U, U, U, U, U, U, 0, U, U, U},              // CTRL_LABEL
-    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_THUMB_H
-    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},            // CTRL_THUMB_V
-    {ROLE_PANEL, 0, 1, 1, U, U, U, U, U, U, U, U, U},             // CTRL_TRACK
-    {ROLE_FIELD, 0, 1, 1, U, U, U, U, U, 0, U, U, U},             // CTRL_LIST_AREA
-    {ROLE_FIELD, T, U, U, U, 1, U, U, U, U, U, U, U},             // CTRL_LIST_ITEM
-    {ROLE_FIELD, T, U, 1, U, U, 1, U, U, 0, 0, U, U},             // CTRL_PICTURE
-    {ROLE_PANEL, 0, U, U, U, U, U, U, 1, U, U, U, U},             // CTRL_MENU_STRIP
-    {ROLE_TITLE, T, 1, 1, U, 1, 1, U, U, 0, U, U, U},             // CTRL_CAPTION
-    {ROLE_PANEL, T, 1, U, U, U, U, U, 1, U, 0, U, U},             // CTRL_MENU_ITEM
-    {ROLE_FIELD, T, 1, 1, U, U, U, U, U, 0, U, U, U},             // CTRL_COMBO_FIELD
-    {ROLE_TITLE, 0, U, U, U, U, U, U, U, U, U, 1, U},             // CTRL_PAD
-    {ROLE_IMAGE_BUTTON, T, U, U, U, U, 1, U, 1, U, U, U, U},      // CTRL_KNOB
-    {ROLE_FIELD, kEditBoxBytes, 1, 1, U, U, U, U, U, U, U, U, 1},  // CTRL_EDIT
-    {ROLE_IMAGE_PANEL, 0, U, 1, U, U, U, U, U, U, U, U, U},       // CTRL_IMAGE_PANEL
-    {ROLE_TITLE, T, U, U, U, U, 1, U, 1, U, U, U, U},             // CTRL_TAB
-    {ROLE_BODY, 0, U, 1, U, U, U, 0, U, U, U, U, U},              // CTRL_IMAGE
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_TOP_LEFT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_TOP_RIGHT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_BOTTOM_LEFT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_BOTTOM_RIGHT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_LEFT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_RIGHT
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_BOTTOM
-    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},              // CTRL_RESIZE_TOP
-    {ROLE_IMAGE_BUTTON, T, U, U, U, U, 1, U, 1, U, U, U, U},      // CTRL_IMAGE_BUTTON
-    {ROLE_PANEL, 0, 1, 1, U, U, U, U, U, 0, U, U, U},             // CTRL_PANEL
+    {ROLE_BODY, T, U, U, U, U, U, U, U, 0, U, U, U},                // CTRL_LABEL
+    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_THUMB_H
+    {ROLE_BUTTON, 0, 1, U, 1, U, U, U, U, U, U, U, U},              // CTRL_THUMB_V
+    {ROLE_PANEL, 0, 1, 1, U, U, U, U, U, U, U, U, U},               // CTRL_TRACK
+    {ROLE_FIELD, 0, 1, 1, U, U, U, U, U, 0, U, U, U},               // CTRL_LIST_AREA
+    {ROLE_FIELD, T, U, U, U, 1, U, U, U, U, U, U, U},               // CTRL_LIST_ITEM
+    {ROLE_FIELD, T, U, 1, U, U, 1, U, U, 0, 0, U, U},               // CTRL_PICTURE
+    {ROLE_PANEL, 0, U, U, U, U, U, U, 1, U, U, U, U},               // CTRL_MENU_STRIP
+    {ROLE_TITLE, T, 1, 1, U, 1, 1, U, U, 0, U, U, U},               // CTRL_CAPTION
+    {ROLE_PANEL, T, 1, U, U, U, U, U, 1, U, 0, U, U},               // CTRL_MENU_ITEM
+    {ROLE_FIELD, T, 1, 1, U, U, U, U, U, 0, U, U, U},               // CTRL_COMBO_FIELD
+    {ROLE_TITLE, 0, U, U, U, U, U, U, U, U, U, 1, U},               // CTRL_PAD
+    {ROLE_IMAGE_BUTTON, T, U, U, U, U, 1, U, 1, U, U, U, U},        // CTRL_KNOB
+    {ROLE_FIELD, kEditBoxBytes, 1, 1, U, U, U, U, U, U, U, U, 1},   // CTRL_EDIT
+    {ROLE_IMAGE_PANEL, 0, U, 1, U, U, U, U, U, U, U, U, U},         // CTRL_IMAGE_PANEL
+    {ROLE_TITLE, T, U, U, U, U, 1, U, 1, U, U, U, U},               // CTRL_TAB
+    {ROLE_BODY, 0, U, 1, U, U, U, 0, U, U, U, U, U},                // CTRL_IMAGE
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_TOP_LEFT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_TOP_RIGHT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_BOTTOM_LEFT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_BOTTOM_RIGHT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_LEFT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_RIGHT
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_BOTTOM
+    {ROLE_BODY, 0, U, U, U, U, U, U, 1, U, U, U, U},                // CTRL_RESIZE_TOP
+    {ROLE_IMAGE_BUTTON, T, U, U, U, U, 1, U, 1, U, U, U, U},        // CTRL_IMAGE_BUTTON
+    {ROLE_PANEL, 0, 1, 1, U, U, U, U, U, 0, U, U, U},               // CTRL_PANEL
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == CTRL_PANEL + 1);
 
@@ -83,26 +83,40 @@ struct SchemeColours {
 };
 
 constexpr SchemeColours kSchemes[kColourSchemes][5] = {
-    {{{195, 225, 255, 225}, false, false}, {{47, 75, 138, 225}, false, true},
-     {{229, 226, 221, 225}, false, false}, {{255, 255, 255, 225}, false, false},
+    {{{195, 225, 255, 225}, false, false},
+     {{47, 75, 138, 225}, false, true},
+     {{229, 226, 221, 225}, false, false},
+     {{255, 255, 255, 225}, false, false},
      {{229, 226, 221, 225}, false, false}},
-    {{{20, 91, 155, 205}, true, true}, {{0, 56, 70, 205}, false, true},
-     {{0, 56, 70, 205}, true, true}, {{255, 255, 255, 205}, false, false},
+    {{{20, 91, 155, 205}, true, true},
+     {{0, 56, 70, 205}, false, true},
+     {{0, 56, 70, 205}, true, true},
+     {{255, 255, 255, 205}, false, false},
      {{0, 56, 70, 205}, true, true}},
-    {{{93, 102, 55, 205}, true, true}, {{39, 48, 29, 205}, false, true},
-     {{121, 125, 100, 205}, true, true}, {{255, 255, 255, 205}, false, false},
+    {{{93, 102, 55, 205}, true, true},
+     {{39, 48, 29, 205}, false, true},
+     {{121, 125, 100, 205}, true, true},
+     {{255, 255, 255, 205}, false, false},
      {{39, 48, 29, 205}, true, true}},
-    {{{188, 164, 112, 205}, true, true}, {{74, 58, 46, 205}, false, true},
-     {{74, 58, 46, 205}, true, true}, {{255, 255, 255, 205}, false, false},
+    {{{188, 164, 112, 205}, true, true},
+     {{74, 58, 46, 205}, false, true},
+     {{74, 58, 46, 205}, true, true},
+     {{255, 255, 255, 205}, false, false},
      {{105, 86, 55, 205}, true, true}},
-    {{{0, 56, 70, 205}, true, true}, {{0, 82, 100, 205}, false, true},
-     {{0, 82, 100, 205}, true, true}, {{20, 91, 155, 205}, true, true},
+    {{{0, 56, 70, 205}, true, true},
+     {{0, 82, 100, 205}, false, true},
+     {{0, 82, 100, 205}, true, true},
+     {{20, 91, 155, 205}, true, true},
      {{0, 82, 100, 205}, true, true}},
-    {{{0, 70, 46, 205}, true, true}, {{0, 100, 62, 205}, false, true},
-     {{0, 100, 62, 205}, true, true}, {{0, 50, 41, 205}, true, true},
+    {{{0, 70, 46, 205}, true, true},
+     {{0, 100, 62, 205}, false, true},
+     {{0, 100, 62, 205}, true, true},
+     {{0, 50, 41, 205}, true, true},
      {{0, 100, 62, 205}, true, true}},
-    {{{40, 40, 40, 205}, true, true}, {{80, 80, 80, 205}, false, true},
-     {{80, 80, 80, 205}, true, true}, {{40, 40, 40, 205}, true, true},
+    {{{40, 40, 40, 205}, true, true},
+     {{80, 80, 80, 205}, false, true},
+     {{80, 80, 80, 205}, true, true},
+     {{40, 40, 40, 205}, true, true},
      {{80, 80, 80, 205}, true, true}},
 };
 
@@ -237,19 +251,15 @@ bool Control::hit_test(float x, float y) const {
 static CursorKind sizing_cursor(int type) {
   switch (type) {
     case CTRL_RESIZE_LEFT:
-    case CTRL_RESIZE_RIGHT:
-      return CursorKind::left_right;
+    case CTRL_RESIZE_RIGHT: return CursorKind::left_right;
     case CTRL_RESIZE_BOTTOM:
-    case CTRL_RESIZE_TOP:
-      return CursorKind::up_down;
+    case CTRL_RESIZE_TOP: return CursorKind::up_down;
     case CTRL_KNOB:
     case CTRL_RESIZE_TOP_LEFT:
     case CTRL_RESIZE_TOP_RIGHT:
     case CTRL_RESIZE_BOTTOM_LEFT:
-    case CTRL_RESIZE_BOTTOM_RIGHT:
-      return CursorKind::four_way;
-    default:
-      return CursorKind::arrow;
+    case CTRL_RESIZE_BOTTOM_RIGHT: return CursorKind::four_way;
+    default: return CursorKind::arrow;
   }
 }
 

@@ -142,8 +142,7 @@ void draw_marks(const Control& c, const Rect& r, const Look& look, bool lit) {
     case CTRL_PAD:
       p.draw_crosshair(c.x1, c.y1, c.x2, c.y2, c.offset_x, c.offset_y, look.line);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

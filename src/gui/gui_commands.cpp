@@ -105,32 +105,25 @@ void GuiManager::run_command(int command) {
     open_screen(loading.opened);
   }
   switch (command) {
-    case GUI_CMD_NONE:
-      idle_upkeep();
-      break;
+    case GUI_CMD_NONE: idle_upkeep(); break;
     case GUI_CMD_ENTER_SIMULATION:
       enter_simulation();
       shared.console_visible = 1;
       break;
-    case GUI_CMD_ENTER_START_SCREEN:
-      enter_start_screen();
-      break;
+    case GUI_CMD_ENTER_START_SCREEN: enter_start_screen(); break;
     case GUI_CMD_APPLY_DISPLAY_MODE:
       if (g_d3d_app) g_d3d_app->apply_window_style();
       break;
     case GUI_CMD_PLACE_WINDOW:
       if (g_d3d_app) g_d3d_app->centre_window();
       break;
-    case GUI_CMD_SET_LAYOUT:
-      shared.set_screen_layout(g_painter->msgbox_tag);
-      break;
+    case GUI_CMD_SET_LAYOUT: shared.set_screen_layout(g_painter->msgbox_tag); break;
     case GUI_CMD_REBUILD_GUI:
       if (in_simulation()) enter_simulation();
       else enter_start_screen();
       open_screen(ScreenId::graphic_options);
       shared.console_visible = 1;
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -74,12 +74,8 @@ void GuiManager::edit_key(int key) {
     case VK_RIGHT:
       if (caret < length) ++caret;
       break;
-    case VK_UP:
-      caret_up(caret, shared.edit_buffer);
-      break;
-    case VK_DOWN:
-      caret_down(caret, shared.edit_buffer, length);
-      break;
+    case VK_UP: caret_up(caret, shared.edit_buffer); break;
+    case VK_DOWN: caret_down(caret, shared.edit_buffer, length); break;
     case VK_DELETE:
       if (caret < length)
         std::memmove(shared.edit_buffer + caret, shared.edit_buffer + caret + 1,
@@ -87,11 +83,8 @@ void GuiManager::edit_key(int key) {
       if (caret > edit_length()) caret = edit_length();
       commit_edit_buffer();
       break;
-    case VK_RETURN:
-      Window::on_key(key);
-      return;
-    default:
-      return;
+    case VK_RETURN: Window::on_key(key); return;
+    default: return;
   }
   click();
 }

@@ -62,8 +62,8 @@ void GuiManager::on_resize() {
       g_painter->gui_half_height = static_cast<float>(height) / 480.0f;
     }
     if (g_scene_proxie)
-      g_scene_proxie->gui_transform =
-          matrix_scaling(640.0f / static_cast<float>(width), 480.0f / static_cast<float>(height), 1.0f);
+      g_scene_proxie->gui_transform = matrix_scaling(640.0f / static_cast<float>(width),
+                                                     480.0f / static_cast<float>(height), 1.0f);
   }
   if (in_simulation()) {
     enter_simulation();

@@ -2,9 +2,7 @@
 
 static WindowProcedure g_screen_procedures[static_cast<int>(ScreenId::count)] = {};
 
-static bool valid(ScreenId id) {
-  return static_cast<int>(id) >= 0 && id < ScreenId::count;
-}
+static bool valid(ScreenId id) { return static_cast<int>(id) >= 0 && id < ScreenId::count; }
 
 void set_screen_procedure(ScreenId id, WindowProcedure procedure) {
   if (valid(id)) g_screen_procedures[static_cast<int>(id)] = procedure;

@@ -16,8 +16,8 @@ int g_status_line_until = 0;
 
 namespace {
 
-constexpr float kLine = 0.08f;       // one line of the overlay, GUI units up
-constexpr float kSlotWidth = 0.4f;   // an indicator's slot across
+constexpr float kLine = 0.08f;      // one line of the overlay, GUI units up
+constexpr float kSlotWidth = 0.4f;  // an indicator's slot across
 
 float half_width() { return g_painter ? g_painter->gui_half_width : 1.0f; }
 float half_height() { return g_painter ? g_painter->gui_half_height : 1.0f; }

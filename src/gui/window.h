@@ -276,7 +276,7 @@ class Window {
   void list_select_index(int index);  // 0-based
   void list_select_text(const char* text);
   int list_selected_index() const;  // -1 when none
-  int first_item_index() const;  // 0-based index of the first item, control_count if none
+  int first_item_index() const;     // 0-based index of the first item, control_count if none
   void list_sort();
   // Page Up, Page Down and the arrow keys (or the characters with their codes) move the
   // selection; any other code is a type-ahead initial.

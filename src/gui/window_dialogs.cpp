@@ -38,8 +38,7 @@ static int reopen(Window& dialog, int mode, float x1, float y1, float x2, float 
       dialog.maximised = 0;
       dialog.use_stored_rect = 0;
       return dialog.send(GM_CREATE);
-    default:
-      return dialog.send(GM_REOPEN);
+    default: return dialog.send(GM_REOPEN);
   }
 }
 

@@ -137,18 +137,10 @@ void Window::build_frame(float x1, float y1, float x2, float y2, int type) {
       add_dialog_controls(*this, x1, y1, x2, y2, true);
       add_resize_handles(*this, x1, y1, x2, y2);
       break;
-    case FRAME_DIALOG:
-      add_dialog_controls(*this, x1, y1, x2, y2, has_maximise);
-      break;
-    case FRAME_TEXT_VIEW:
-      add_text_view_controls(*this, x1, y1, x2, y2);
-      break;
-    case FRAME_LIST:
-      add_list_controls(*this, x1, y1, x2, y2);
-      break;
-    case FRAME_COMBO:
-      add_combo_controls(*this, x1, y1, x2, y2);
-      break;
+    case FRAME_DIALOG: add_dialog_controls(*this, x1, y1, x2, y2, has_maximise); break;
+    case FRAME_TEXT_VIEW: add_text_view_controls(*this, x1, y1, x2, y2); break;
+    case FRAME_LIST: add_list_controls(*this, x1, y1, x2, y2); break;
+    case FRAME_COMBO: add_combo_controls(*this, x1, y1, x2, y2); break;
     case FRAME_HSLIDER:
     case FRAME_HSLIDER_TWO_TONE:
       add_slider_controls(*this, x1, y1, x2, y2, false, type == FRAME_HSLIDER_TWO_TONE);
@@ -157,17 +149,10 @@ void Window::build_frame(float x1, float y1, float x2, float y2, int type) {
     case FRAME_VSLIDER_TWO_TONE:
       add_slider_controls(*this, x1, y1, x2, y2, true, type == FRAME_VSLIDER_TWO_TONE);
       break;
-    case FRAME_MENU_BAR:
-      add_menu_bar_controls(*this, x1, y1, x2, y2);
-      break;
-    case FRAME_MENU:
-      add_menu_controls(*this, x1, y1, x2, y2);
-      break;
-    case FRAME_PANEL:
-      add(*this, x1, y1, x2, y2, CTRL_BODY).outlined = 0;
-      break;
-    default:
-      break;
+    case FRAME_MENU_BAR: add_menu_bar_controls(*this, x1, y1, x2, y2); break;
+    case FRAME_MENU: add_menu_controls(*this, x1, y1, x2, y2); break;
+    case FRAME_PANEL: add(*this, x1, y1, x2, y2, CTRL_BODY).outlined = 0; break;
+    default: break;
   }
   pressed_control = selected_control = hit_child = hovered_control = hovered_child = 0;
 }

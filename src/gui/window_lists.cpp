@@ -116,7 +116,8 @@ void Window::list_sort() {
   for (int i = first_item_index(); i < control_count; ++i)
     texts.emplace_back(controls[i]->text ? controls[i]->text : "");
   std::sort(texts.begin(), texts.end(), names_less_nocase);
-  for (size_t k = 0; k < texts.size(); ++k) controls[first_item_index() + k]->set_text(texts[k].c_str());
+  for (size_t k = 0; k < texts.size(); ++k)
+    controls[first_item_index() + k]->set_text(texts[k].c_str());
 }
 
 void Window::list_key(int key) {
@@ -124,12 +125,24 @@ void Window::list_key(int key) {
   if (frame_type != FRAME_LIST || count == 0) return;
   int step = 0;
   switch (key) {
-    case VK_PRIOR: scroll_to_top = 1; step = -10; break;
-    case VK_NEXT: scroll_to_top = 0; step = 10; break;
+    case VK_PRIOR:
+      scroll_to_top = 1;
+      step = -10;
+      break;
+    case VK_NEXT:
+      scroll_to_top = 0;
+      step = 10;
+      break;
     case VK_LEFT:
-    case VK_UP: scroll_to_top = 1; step = -1; break;
+    case VK_UP:
+      scroll_to_top = 1;
+      step = -1;
+      break;
     case VK_RIGHT:
-    case VK_DOWN: scroll_to_top = 0; step = 1; break;
+    case VK_DOWN:
+      scroll_to_top = 0;
+      step = 1;
+      break;
     default: break;
   }
   if (step != 0) {

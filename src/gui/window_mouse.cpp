@@ -25,9 +25,7 @@ bool is_menu_frame(int frame_type) {
   return frame_type == FRAME_MENU_BAR || frame_type == FRAME_MENU;
 }
 
-bool is_resize_handle(int type) {
-  return type >= CTRL_RESIZE_TOP_LEFT && type <= CTRL_RESIZE_TOP;
-}
+bool is_resize_handle(int type) { return type >= CTRL_RESIZE_TOP_LEFT && type <= CTRL_RESIZE_TOP; }
 
 void take_edit_focus(Window* window, Control& edit) {
   SceneProxie& shared = *g_scene_proxie;
@@ -127,10 +125,22 @@ void Window::resize_by_handle(int type, float dx, float dy) {
   // The sign of each axis: -1 the handle is on the low side, 1 on the high side, 0 not involved.
   int sx_sign = 0, sy_sign = 0;
   switch (type) {
-    case CTRL_RESIZE_TOP_LEFT: sx_sign = -1; sy_sign = 1; break;
-    case CTRL_RESIZE_TOP_RIGHT: sx_sign = 1; sy_sign = 1; break;
-    case CTRL_RESIZE_BOTTOM_LEFT: sx_sign = -1; sy_sign = -1; break;
-    case CTRL_RESIZE_BOTTOM_RIGHT: sx_sign = 1; sy_sign = -1; break;
+    case CTRL_RESIZE_TOP_LEFT:
+      sx_sign = -1;
+      sy_sign = 1;
+      break;
+    case CTRL_RESIZE_TOP_RIGHT:
+      sx_sign = 1;
+      sy_sign = 1;
+      break;
+    case CTRL_RESIZE_BOTTOM_LEFT:
+      sx_sign = -1;
+      sy_sign = -1;
+      break;
+    case CTRL_RESIZE_BOTTOM_RIGHT:
+      sx_sign = 1;
+      sy_sign = -1;
+      break;
     case CTRL_RESIZE_LEFT: sx_sign = -1; break;
     case CTRL_RESIZE_RIGHT: sx_sign = 1; break;
     case CTRL_RESIZE_BOTTOM: sy_sign = -1; break;
@@ -236,22 +246,14 @@ void Window::release_pressed(Control& control) {
       clear_key_focus();
       send(GM_CLOSE);
       break;
-    case CTRL_MAXIMIZE:
-      toggle_maximised(control);
-      break;
-    case CTRL_CHECK_BOX:
-      control.state = !control.state;
-      break;
+    case CTRL_MAXIMIZE: toggle_maximised(control); break;
+    case CTRL_CHECK_BOX: control.state = !control.state; break;
     case CTRL_BUTTON:
     case CTRL_IMAGE_BUTTON:
       if (control.toggle) control.state = !control.state;
       break;
-    case CTRL_THUMB_H:
-      control.committed_x = control.offset_x;
-      break;
-    case CTRL_THUMB_V:
-      control.committed_y = control.offset_y;
-      break;
+    case CTRL_THUMB_H: control.committed_x = control.offset_x; break;
+    case CTRL_THUMB_V: control.committed_y = control.offset_y; break;
     default:
       if (is_resize_handle(control.type) && has_maximise) fold_scale_into_rect();
       break;

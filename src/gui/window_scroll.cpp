@@ -36,7 +36,8 @@ void set_thumb(Control& thumb, float position, bool vertical) {
 }
 
 void move_thumb(Control* thumb, float delta, bool vertical) {
-  if (thumb) set_thumb(*thumb, (vertical ? thumb->committed_y : thumb->committed_x) + delta, vertical);
+  if (thumb)
+    set_thumb(*thumb, (vertical ? thumb->committed_y : thumb->committed_x) + delta, vertical);
 }
 
 // Pixels of the viewport into GUI units across and up.
@@ -93,7 +94,8 @@ void Window::relayout_text_view() {
   if (!area || !v || !h) return;
   area->offset_x = -(h->offset_x * h->value_scale);
   area->offset_y = -((v->offset_y - v->range) * v->value_scale);
-  D3DFont* font = g_painter ? g_painter->fonts[area->fixed_font ? FONT_FIXED_10 : FONT_NORMAL] : nullptr;
+  D3DFont* font =
+      g_painter ? g_painter->fonts[area->fixed_font ? FONT_FIXED_10 : FONT_NORMAL] : nullptr;
   if (!font) return;
   TextSize text, star;
   font->measure_text(area->text ? area->text : "", &text);
@@ -119,7 +121,8 @@ void Window::relayout_list() {
     item.visible = item.y1 - s >= area->y1 - 1e-5f && item.y2 - s <= area->y2 + 1e-5f;
   }
   float range = thumb->range;
-  thumb->value_scale = range > 0.0f ? std::max(0.0f, ((n - 2) * kItemHeight - range) / range) : 0.0f;
+  thumb->value_scale =
+      range > 0.0f ? std::max(0.0f, ((n - 2) * kItemHeight - range) / range) : 0.0f;
 }
 
 // Arrows move a scroll thumb by one item, line or column of its travel, a track click by five

@@ -12,7 +12,9 @@
 // Not-a-number from a robot program must not reach a joint.
 static dReal finite_or_zero(float v) { return std::isfinite(v) ? v : 0; }
 
-static bool contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+static bool contains(const char* text, const char* part) {
+  return std::strstr(text, part) != nullptr;
+}
 
 // The joint types by their words, tested in this order: "hinge2" before "hinge".
 static int joint_type_of(const char* name) {
@@ -62,8 +64,7 @@ static AxisPair axes_for(int type, char letter) {
       if (letter == 'x') return pair(nz_scene, ny_scene);
       if (letter == 'z') return pair(ny_scene, px);
       return pair(px, nz_scene);
-    default:
-      return pair(px, nullptr);
+    default: return pair(px, nullptr);
   }
 }
 
@@ -115,19 +116,13 @@ int PhysicsWorld::create_joint(int i, int j, float x, float y, float z, const ch
   scene_to_physics(x, y, z, a);
   const AxisPair ax = axes_for(type, axis_letter(axes));
   switch (type) {
-    case dJointTypeFixed:
-      dJointSetFixed(joint);
-      break;
-    case dJointTypeBall:
-      dJointSetBallAnchor(joint, a[0], a[1], a[2]);
-      break;
+    case dJointTypeFixed: dJointSetFixed(joint); break;
+    case dJointTypeBall: dJointSetBallAnchor(joint, a[0], a[1], a[2]); break;
     case dJointTypeHinge:
       dJointSetHingeAnchor(joint, a[0], a[1], a[2]);
       dJointSetHingeAxis(joint, ax.axis1[0], ax.axis1[1], ax.axis1[2]);
       break;
-    case dJointTypeSlider:
-      dJointSetSliderAxis(joint, ax.axis1[0], ax.axis1[1], ax.axis1[2]);
-      break;
+    case dJointTypeSlider: dJointSetSliderAxis(joint, ax.axis1[0], ax.axis1[1], ax.axis1[2]); break;
     case dJointTypeUniversal:
       dJointSetUniversalAnchor(joint, a[0], a[1], a[2]);
       dJointSetUniversalAxis1(joint, ax.axis1[0], ax.axis1[1], ax.axis1[2]);

@@ -26,7 +26,9 @@ static void on_ode_debug(int num, const char* msg, va_list ap) {
   log_ode("debug", num, msg, ap);
   physics_log_flush();
 }
-static void on_ode_message(int num, const char* msg, va_list ap) { log_ode("message", num, msg, ap); }
+static void on_ode_message(int num, const char* msg, va_list ap) {
+  log_ode("message", num, msg, ap);
+}
 
 static void close_physics_library() {
   if (!g_library_open) return;

@@ -34,7 +34,9 @@ int PhysicsWorld::add_object(SceneObject* object) {
   const float mass = mass_parameter;
   int i = kNoIndex;
   switch (shape.kind) {
-    case ShapeKind::box: i = add_box(shape.size[0], shape.size[1], shape.size[2], mass, object); break;
+    case ShapeKind::box:
+      i = add_box(shape.size[0], shape.size[1], shape.size[2], mass, object);
+      break;
     case ShapeKind::sphere: i = add_sphere(shape.size[0], mass, object); break;
     case ShapeKind::cylinder: i = add_cylinder(shape.size[0], shape.size[1], mass, object); break;
     case ShapeKind::capsule: i = add_capsule(shape.size[0], shape.size[1], mass, object); break;
@@ -78,8 +80,10 @@ void PhysicsWorld::set_pose(const Matrix& pose, int i) {
 
 void PhysicsWorld::get_pose(int i, Matrix& out) const {
   if (i < 0 || i >= object_count) return;
-  if (bodies[i]) out = physics_pose_to_scene(dBodyGetRotation(bodies[i]), dBodyGetPosition(bodies[i]));
-  else if (geoms[i]) out = physics_pose_to_scene(dGeomGetRotation(geoms[i]), dGeomGetPosition(geoms[i]));
+  if (bodies[i])
+    out = physics_pose_to_scene(dBodyGetRotation(bodies[i]), dBodyGetPosition(bodies[i]));
+  else if (geoms[i])
+    out = physics_pose_to_scene(dGeomGetRotation(geoms[i]), dGeomGetPosition(geoms[i]));
 }
 
 void PhysicsWorld::push_pose(int i) {

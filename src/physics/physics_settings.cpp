@@ -38,10 +38,12 @@ static const SettingKey kKeys[] = {
     {"surface_mode", SettingKind::mode, nullptr, nullptr},
     {"surface_mu2", SettingKind::surface, &ContactSurface::mu2, nullptr, 0.0f, kUnbounded},
     {"surface_mu", SettingKind::surface, &ContactSurface::mu, nullptr, 0.0f, kUnbounded},
-    {"surface_bounce_vel", SettingKind::surface, &ContactSurface::bounce_vel, nullptr, 0.0f, kUnbounded},
+    {"surface_bounce_vel", SettingKind::surface, &ContactSurface::bounce_vel, nullptr, 0.0f,
+     kUnbounded},
     {"surface_bounce", SettingKind::surface, &ContactSurface::bounce, nullptr, 0.0f, 1.0f},
     {"surface_soft_erp", SettingKind::surface, &ContactSurface::soft_erp, nullptr, 0.0f, 1.0f},
-    {"surface_soft_cfm", SettingKind::surface, &ContactSurface::soft_cfm, nullptr, 0.0f, kUnbounded},
+    {"surface_soft_cfm", SettingKind::surface, &ContactSurface::soft_cfm, nullptr, 0.0f,
+     kUnbounded},
     {"surface_motion1", SettingKind::surface, &ContactSurface::motion1, nullptr},
     {"surface_motion2", SettingKind::surface, &ContactSurface::motion2, nullptr},
     {"surface_slip1", SettingKind::surface, &ContactSurface::slip1, nullptr, 0.0f, kUnbounded},
@@ -80,13 +82,15 @@ static void read_mode(const char* line, uint32_t& mode, const char* source, int 
     const int length = static_cast<int>(p - start);
     bool known = false;
     for (const ContactFlagName& f : kContactFlagNameTable)
-      if (static_cast<int>(std::strlen(f.name)) == length && std::strncmp(start, f.name, length) == 0)
+      if (static_cast<int>(std::strlen(f.name)) == length &&
+          std::strncmp(start, f.name, length) == 0)
         known = true;
     if (known) {
       any_known = true;
     } else {
       any_unknown = true;
-      platform_log("%s line %d: unknown contact flag \"%.*s\" ignored", source, number, length, start);
+      platform_log("%s line %d: unknown contact flag \"%.*s\" ignored", source, number, length,
+                   start);
     }
   }
   if (any_unknown && !any_known && found == 0)
@@ -125,7 +129,7 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
       if (value < key->low || value > key->high) {
         float clamped = value < key->low ? key->low : key->high;
         platform_log("%s line %d: %s %g is out of its range, %g used", source, number, key->key,
-                    value, clamped);
+                     value, clamped);
         value = clamped;
       }
       w.surface.*(key->surface_field) = value;
@@ -134,7 +138,7 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
       if (value < kMinTimeStep || value > kMaxTimeStep) {
         float clamped = value < kMinTimeStep ? kMinTimeStep : kMaxTimeStep;
         platform_log("%s line %d: time_step %g is out of %g..%g, %g used", source, number, value,
-                    kMinTimeStep, kMaxTimeStep, clamped);
+                     kMinTimeStep, kMaxTimeStep, clamped);
         value = clamped;
       }
       w.time_step = value;
@@ -142,13 +146,12 @@ static void read_line(PhysicsWorld& w, const char* line, const char* source, int
     case SettingKind::limit:
       if (value <= 0.0f) {
         platform_log("%s line %d: %s %g is not positive, kept %g", source, number, key->key, value,
-                    w.*(key->world_field));
+                     w.*(key->world_field));
         return;
       }
       w.*(key->world_field) = value;
       break;
-    case SettingKind::mode:
-      break;
+    case SettingKind::mode: break;
   }
 }
 

@@ -139,8 +139,7 @@ int PhysicsWorld::add_axis_cylinder(float radius, float length, float mass, Scen
 int PhysicsWorld::add_trimesh_data(const TrimeshSource& source, float a, float b, float c,
                                    float mass, SceneObject* owner) {
   if (!can_add(*this, "triangle mesh")) return kNoIndex;
-  if (source.vertex_count <= 0 || source.face_count <= 0 || !source.positions ||
-      !source.indices) {
+  if (source.vertex_count <= 0 || source.face_count <= 0 || !source.positions || !source.indices) {
     platform_log("physics: triangle mesh refused, it has no triangles");
     return kNoIndex;
   }

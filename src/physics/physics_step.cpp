@@ -36,8 +36,7 @@ void PhysicsWorld::step(float dt) {
   const float h = time_step <= dt ? time_step : dt;
   // A tiny allowance keeps float rounding (0.06 / 0.02) from adding a sub-step.
   const double ratio = static_cast<double>(dt) / h;
-  const int n = ratio >= kMaxSubSteps ? kMaxSubSteps
-                                      : static_cast<int>(std::ceil(ratio - 1e-5));
+  const int n = ratio >= kMaxSubSteps ? kMaxSubSteps : static_cast<int>(std::ceil(ratio - 1e-5));
   fill_contact_parameters(surface, contact_parameters_);
   for (int s = 0; s < (n < 1 ? 1 : n); ++s) {
     for (int i = 0; i < object_count; ++i) contact_partners[i] = 0;

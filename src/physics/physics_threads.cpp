@@ -3,7 +3,6 @@
 
 #include "physics/physics_world.h"
 
-
 void PhysicsWorld::set_step_threads(int count) {
   if (count < 1) count = 1;
   if (count == step_threads_ && (count == 1 || threading_)) return;

@@ -61,9 +61,8 @@ void PhysicsWorld::destroy_object_parts(int i) {
   if (bodies[i]) dBodyDestroy(bodies[i]);
   if (geoms[i]) {
     // A triangle mesh's data object lives exactly as long as its geom.
-    dTriMeshDataID data = dGeomGetClass(geoms[i]) == dTriMeshClass
-                              ? dGeomTriMeshGetTriMeshDataID(geoms[i])
-                              : nullptr;
+    dTriMeshDataID data =
+        dGeomGetClass(geoms[i]) == dTriMeshClass ? dGeomTriMeshGetTriMeshDataID(geoms[i]) : nullptr;
     dGeomDestroy(geoms[i]);
     if (data) dGeomTriMeshDataDestroy(data);
   }

@@ -106,8 +106,8 @@ class EspeakEngine : public SpeechEngine {
     format.bits_per_sample = 16;
     format.block_align = 2;
     format.avg_bytes_per_sec = static_cast<uint32_t>(rate_) * 2;
-    playing_.reset(device.create_buffer(format, samples.data(),
-                                         static_cast<uint32_t>(samples.size() * 2)));
+    playing_.reset(
+        device.create_buffer(format, samples.data(), static_cast<uint32_t>(samples.size() * 2)));
     if (!playing_) return false;
     playing_->set_volume(device_volume());
     playing_->play(false);
@@ -173,7 +173,8 @@ SpeechEngine* open_speech_engine(const char* language, char* error, int error_si
   }
   // espeak-ng is initialised once for the life of the process: terminating it and starting it
   // again deadlocks in this version of the library.
-  static int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+  static int rate =
+      espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) {
     std::snprintf(error, static_cast<size_t>(error_size), "No speech voices");
     return nullptr;

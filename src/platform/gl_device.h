@@ -218,7 +218,8 @@ class GlRenderDevice : public RenderDevice {
   void on_sampler_state(int sampler, SamplerState state, uint32_t value) override;
   void on_viewport() override {
     if (!usable()) return;
-    glViewport(viewport_.x, gl_row(viewport_.y, viewport_.height), viewport_.width, viewport_.height);
+    glViewport(viewport_.x, gl_row(viewport_.y, viewport_.height), viewport_.width,
+               viewport_.height);
     glDepthRange(viewport_.min_z, viewport_.max_z);
   }
   // Drawing into a render target (or the off-screen back buffer) is upside down; into the

@@ -99,7 +99,8 @@ void GlRenderDevice::apply_lights_and_planes() {
   }
   for (; gl_index < gl_lights_; ++gl_index) glDisable(GL_LIGHT0 + gl_index);
   for (int i = 0; i < caps_.max_user_clip_planes; ++i) {
-    double plane[4] = {clip_planes_[i][0], clip_planes_[i][1], clip_planes_[i][2], clip_planes_[i][3]};
+    double plane[4] = {clip_planes_[i][0], clip_planes_[i][1], clip_planes_[i][2],
+                       clip_planes_[i][3]};
     glClipPlane(GL_CLIP_PLANE0 + i, plane);
   }
 }
@@ -129,21 +130,26 @@ void GlRenderDevice::apply_lighting(bool rhw) {
   colour4(material_.emissive, c);
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.power, 0.0f, 128.0f));
-  bool diffuse_from_vertex = colours && rs[RS_COLORVERTEX] && rs[RS_DIFFUSEMATERIALSOURCE] == MCS_COLOR1;
-  bool ambient_from_vertex = colours && rs[RS_COLORVERTEX] && rs[RS_AMBIENTMATERIALSOURCE] == MCS_COLOR1;
-  bool emissive_from_vertex = colours && rs[RS_COLORVERTEX] && rs[RS_EMISSIVEMATERIALSOURCE] == MCS_COLOR1;
+  bool diffuse_from_vertex =
+      colours && rs[RS_COLORVERTEX] && rs[RS_DIFFUSEMATERIALSOURCE] == MCS_COLOR1;
+  bool ambient_from_vertex =
+      colours && rs[RS_COLORVERTEX] && rs[RS_AMBIENTMATERIALSOURCE] == MCS_COLOR1;
+  bool emissive_from_vertex =
+      colours && rs[RS_COLORVERTEX] && rs[RS_EMISSIVEMATERIALSOURCE] == MCS_COLOR1;
   if (diffuse_from_vertex || ambient_from_vertex || emissive_from_vertex) {
-    glColorMaterial(GL_FRONT_AND_BACK, diffuse_from_vertex && ambient_from_vertex ? GL_AMBIENT_AND_DIFFUSE
-                                       : diffuse_from_vertex                      ? GL_DIFFUSE
-                                       : ambient_from_vertex                      ? GL_AMBIENT
-                                                                                  : GL_EMISSION);
+    glColorMaterial(GL_FRONT_AND_BACK, diffuse_from_vertex && ambient_from_vertex
+                                           ? GL_AMBIENT_AND_DIFFUSE
+                                       : diffuse_from_vertex ? GL_DIFFUSE
+                                       : ambient_from_vertex ? GL_AMBIENT
+                                                             : GL_EMISSION);
     glEnable(GL_COLOR_MATERIAL);
   } else {
     glDisable(GL_COLOR_MATERIAL);
   }
 }
 
-void GlRenderDevice::apply_combine(int unit, bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+void GlRenderDevice::apply_combine(int unit, bool alpha, uint32_t op, uint32_t arg1,
+                                   uint32_t arg2) {
   auto source = [](uint32_t arg) -> GLint {
     switch (arg & 0xF) {
       case TA_DIFFUSE:
@@ -156,7 +162,8 @@ void GlRenderDevice::apply_combine(int unit, bool alpha, uint32_t op, uint32_t a
   auto operand = [alpha](uint32_t arg) -> GLint {
     bool a = alpha || (arg & TA_ALPHAREPLICATE);
     bool inv = (arg & TA_COMPLEMENT) != 0;
-    return a ? (inv ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA) : (inv ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR);
+    return a ? (inv ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA)
+             : (inv ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR);
   };
   GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
   static const GLenum rgb_src[3] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
@@ -168,24 +175,42 @@ void GlRenderDevice::apply_combine(int unit, bool alpha, uint32_t op, uint32_t a
   GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
   GLint mode = GL_MODULATE;
   float factor = 1.0f;
-  GLint third = -1;  // source of the blend weight for the interpolating operations
+  GLint third = -1;         // source of the blend weight for the interpolating operations
   if (op == TOP_DISABLE) {  // alpha disabled on an enabled stage: keep the current alpha
     op = TOP_SELECTARG1;
     arg1 = TA_CURRENT;
   }
   switch (op) {
     case TOP_SELECTARG1: mode = GL_REPLACE; break;
-    case TOP_SELECTARG2: mode = GL_REPLACE; arg1 = arg2; break;
+    case TOP_SELECTARG2:
+      mode = GL_REPLACE;
+      arg1 = arg2;
+      break;
     case TOP_MODULATE2X: factor = 2; break;
     case TOP_MODULATE4X: factor = 4; break;
     case TOP_ADD: mode = GL_ADD; break;
     case TOP_ADDSIGNED: mode = GL_ADD_SIGNED; break;
-    case TOP_ADDSIGNED2X: mode = GL_ADD_SIGNED; factor = 2; break;
+    case TOP_ADDSIGNED2X:
+      mode = GL_ADD_SIGNED;
+      factor = 2;
+      break;
     case TOP_SUBTRACT: mode = GL_SUBTRACT; break;
-    case TOP_BLENDDIFFUSEALPHA: mode = GL_INTERPOLATE; third = GL_PRIMARY_COLOR; break;
-    case TOP_BLENDTEXTUREALPHA: mode = GL_INTERPOLATE; third = GL_TEXTURE; break;
-    case TOP_BLENDFACTORALPHA: mode = GL_INTERPOLATE; third = GL_CONSTANT; break;
-    case TOP_BLENDCURRENTALPHA: mode = GL_INTERPOLATE; third = GL_PREVIOUS; break;
+    case TOP_BLENDDIFFUSEALPHA:
+      mode = GL_INTERPOLATE;
+      third = GL_PRIMARY_COLOR;
+      break;
+    case TOP_BLENDTEXTUREALPHA:
+      mode = GL_INTERPOLATE;
+      third = GL_TEXTURE;
+      break;
+    case TOP_BLENDFACTORALPHA:
+      mode = GL_INTERPOLATE;
+      third = GL_CONSTANT;
+      break;
+    case TOP_BLENDCURRENTALPHA:
+      mode = GL_INTERPOLATE;
+      third = GL_PREVIOUS;
+      break;
     case TOP_DOTPRODUCT3: mode = alpha ? GL_MODULATE : GL_DOT3_RGBA; break;
     default: break;
   }
@@ -213,9 +238,9 @@ GlRenderDevice::UnitState GlRenderDevice::unit_state(int u, bool& enabled) const
   if (!(enabled || shader_) || !texture || !texture->id) return state;
   state.texture = texture;
   state.id = texture->id;
-  static const TextureStageState kKept[8] = {TSS_COLOROP,   TSS_COLORARG1, TSS_COLORARG2, TSS_ALPHAOP,
-                                             TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_TEXCOORDINDEX,
-                                             TSS_TEXTURETRANSFORMFLAGS};
+  static const TextureStageState kKept[8] = {
+      TSS_COLOROP,   TSS_COLORARG1, TSS_COLORARG2,     TSS_ALPHAOP,
+      TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_TEXCOORDINDEX, TSS_TEXTURETRANSFORMFLAGS};
   for (int i = 0; i < 8; ++i) state.stage[i] = st[kKept[i]];
   state.factor = render_states_[RS_TEXTUREFACTOR];
   if (u == 0) std::memcpy(state.matrix, transforms_[kTexture0Slot], sizeof state.matrix);
@@ -289,8 +314,8 @@ void GlRenderDevice::apply_unit(int u, const UnitState& state) {
     const float* t = state.matrix;
     if (!mode) {
       // Two given coordinates enter as (u, v, 1): the third row carries the offset.
-      float m[16] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
-                     0, 0, 0, 0, t[8], t[9], t[10], t[11]};
+      float m[16] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6],  t[7],
+                     0,    0,    0,    0,    t[8], t[9], t[10], t[11]};
       glLoadMatrixf(m);
     } else {
       glLoadMatrixf(t);
@@ -414,9 +439,10 @@ Result GlRenderDevice::draw_primitive_up(PrimitiveType type, int count, const vo
   return RESULT_OK;
 }
 
-Result GlRenderDevice::draw_indexed_primitive_up(PrimitiveType type, int min_index, int vertex_count,
-                                                 int count, const uint16_t* indices,
-                                                 const void* vertices, int stride) {
+Result GlRenderDevice::draw_indexed_primitive_up(PrimitiveType type, int min_index,
+                                                 int vertex_count, int count,
+                                                 const uint16_t* indices, const void* vertices,
+                                                 int stride) {
   if (!usable()) return D3DERR_DEVICELOST_RESULT;
   if (count <= 0) return count == 0 ? RESULT_OK : D3DERR_INVALIDCALL_RESULT;
   if (!vertices || !indices || stride <= 0 || vertex_count <= 0) return D3DERR_INVALIDCALL_RESULT;
@@ -425,8 +451,9 @@ Result GlRenderDevice::draw_indexed_primitive_up(PrimitiveType type, int min_ind
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   prepare_draw(static_cast<const uint8_t*>(vertices), stride, (fvf_ & FVF_XYZRHW) != 0);
-  glDrawRangeElements(mode, static_cast<GLuint>(min_index), static_cast<GLuint>(min_index + vertex_count - 1),
-                      n, GL_UNSIGNED_SHORT, indices);
+  glDrawRangeElements(mode, static_cast<GLuint>(min_index),
+                      static_cast<GLuint>(min_index + vertex_count - 1), n, GL_UNSIGNED_SHORT,
+                      indices);
   count_draw(static_cast<long long>(vertex_count) * stride + 2LL * n);
   return RESULT_OK;
 }
@@ -438,7 +465,8 @@ Result GlRenderDevice::draw_primitive(PrimitiveType type, int start_vertex, int 
   if (!vb || !vb->id || stream_stride_ <= 0 || start_vertex < 0) return D3DERR_INVALIDCALL_RESULT;
   int n;
   GLenum mode = gl_primitive(type, count, n);
-  if (static_cast<long long>(start_vertex + n) * stream_stride_ > vb->size()) return D3DERR_INVALIDCALL_RESULT;
+  if (static_cast<long long>(start_vertex + n) * stream_stride_ > vb->size())
+    return D3DERR_INVALIDCALL_RESULT;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id);
   prepare_draw(nullptr, stream_stride_, (fvf_ & FVF_XYZRHW) != 0);
   glDrawArrays(mode, start_vertex, n);
@@ -453,21 +481,22 @@ Result GlRenderDevice::draw_indexed_primitive(PrimitiveType type, int base_verte
   GlVertexBuffer* vb = gl_stream();
   GlIndexBuffer* ib = gl_indices();
   if (count <= 0) return count == 0 ? RESULT_OK : D3DERR_INVALIDCALL_RESULT;
-  if (!vb || !vb->id || !ib || !ib->id || stream_stride_ <= 0 || start_index < 0 || vertex_count <= 0)
+  if (!vb || !vb->id || !ib || !ib->id || stream_stride_ <= 0 || start_index < 0 ||
+      vertex_count <= 0)
     return D3DERR_INVALIDCALL_RESULT;
   int n;
   GLenum mode = gl_primitive(type, count, n);
   bool wide = ib->format() == FMT_INDEX32;
   int index_size = wide ? 4 : 2;
-  if (static_cast<long long>(start_index + n) * index_size > ib->size()) return D3DERR_INVALIDCALL_RESULT;
+  if (static_cast<long long>(start_index + n) * index_size > ib->size())
+    return D3DERR_INVALIDCALL_RESULT;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->id);
   prepare_draw(nullptr, stream_stride_, (fvf_ & FVF_XYZRHW) != 0);
-  glDrawRangeElementsBaseVertex(mode, static_cast<GLuint>(min_index),
-                                static_cast<GLuint>(min_index + vertex_count - 1), n,
-                                wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index * index_size)),
-                                base_vertex);
+  glDrawRangeElementsBaseVertex(
+      mode, static_cast<GLuint>(min_index), static_cast<GLuint>(min_index + vertex_count - 1), n,
+      wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+      reinterpret_cast<const void*>(static_cast<uintptr_t>(start_index * index_size)), base_vertex);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   count_draw(0);

@@ -79,10 +79,13 @@ bool GlRenderDevice::window_buffer_fits(const PresentParams& params, int width, 
   int want_depth = params.depth_stencil_format == FMT_D16 ? 16 : 24;
   int want_stencil = depth_has_stencil(params.depth_stencil_format) ? 8 : 0;
   GLint depth = 0, stencil = 0;
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                        GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
   if (want_stencil)
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
-  glGetError();  // a framebuffer without that attachment answers with an error: then it does not fit
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  glGetError();  // a framebuffer without that attachment answers with an error: then it does not
+                 // fit
   return depth >= want_depth && stencil >= want_stencil;
 }
 
@@ -96,7 +99,8 @@ bool GlRenderDevice::make_back_buffer(const PresentParams& params) {
   bool stencil = params.auto_depth_stencil && depth_has_stencil(params.depth_stencil_format);
   direct_ = window_buffer_fits(params, w, h);
   platform_log(direct_ ? "Frames of %d x %d go straight into the window"
-                       : "Frames of %d x %d are drawn off screen and copied to the window", w, h);
+                       : "Frames of %d x %d are drawn off screen and copied to the window",
+               w, h);
   if (direct_) {
     bind_target(0, stencil);
     viewport_ = Viewport{};
@@ -117,7 +121,8 @@ bool GlRenderDevice::make_back_buffer(const PresentParams& params) {
     glBindRenderbuffer(GL_RENDERBUFFER, back_depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, depth, w, h);
     bool stencil = depth_has_stencil(params.depth_stencil_format);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, back_depth_);
   }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -144,7 +149,8 @@ void GlRenderDevice::release_back_buffer() {
 Result GlRenderDevice::reset(const PresentParams& params) {
   release_back_buffer();
   if (!make_back_buffer(params)) return D3DERR_INVALIDCALL_RESULT;
-  if (params.windowed) SDL_GL_SetSwapInterval(params.interval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  if (params.windowed)
+    SDL_GL_SetSwapInterval(params.interval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   return RESULT_OK;
 }
 
@@ -202,7 +208,8 @@ Result GlRenderDevice::present() {
 }
 
 bool GlRenderDevice::read_back_buffer(uint32_t* argb, int width, int height) {
-  if (!argb || width != present_.back_buffer_width || height != present_.back_buffer_height) return false;
+  if (!argb || width != present_.back_buffer_width || height != present_.back_buffer_height)
+    return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, back_fbo_);
   // After a swap the frame just shown is in the front buffer.
   if (direct_) glReadBuffer(presented_ ? GL_FRONT : GL_BACK);
@@ -211,7 +218,8 @@ bool GlRenderDevice::read_back_buffer(uint32_t* argb, int width, int height) {
     glReadBuffer(GL_BACK);
     // The window's rows come bottom first.
     for (int y = 0; y < height / 2; ++y)
-      std::swap_ranges(argb + static_cast<size_t>(y) * width, argb + static_cast<size_t>(y + 1) * width,
+      std::swap_ranges(argb + static_cast<size_t>(y) * width,
+                       argb + static_cast<size_t>(y + 1) * width,
                        argb + static_cast<size_t>(height - 1 - y) * width);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, current_fbo_);
@@ -233,7 +241,9 @@ class GlRenderSystem : public RenderSystem {
     mode.format = FMT_X8R8G8B8;
     return mode;
   }
-  bool check_depth_format(PixelFormat, PixelFormat depth) override { return depth_internal(depth) != 0; }
+  bool check_depth_format(PixelFormat, PixelFormat depth) override {
+    return depth_internal(depth) != 0;
+  }
   bool check_texture_format(PixelFormat, PixelFormat format) override {
     GlFormat f;
     return gl_format(format, f);

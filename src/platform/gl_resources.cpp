@@ -56,7 +56,8 @@ void GlTexture::upload(int level, int face, const uint8_t* texels) {
   glBindTexture(target, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   GLenum t = is_cube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-  glTexSubImage2D(t, level, 0, 0, level_width(level), level_height(level), f.format, f.type, texels);
+  glTexSubImage2D(t, level, 0, 0, level_width(level), level_height(level), f.format, f.type,
+                  texels);
   glBindTexture(target, 0);
   device_->forget_units();
 }
@@ -112,7 +113,8 @@ GlRenderToSurface::GlRenderToSurface(GlRenderDevice* device, int w, int h, Pixel
   glRenderbufferStorage(GL_RENDERBUFFER, internal, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil_ ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                            stencil_ ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                             GL_RENDERBUFFER, depth_);
   glBindFramebuffer(GL_FRAMEBUFFER, device->current_fbo());
 }
@@ -162,8 +164,8 @@ Result GlRenderToSurface::end_scene() {
 DeviceTexture* GlRenderDevice::create_texture(int width, int height, int levels, PixelFormat format,
                                               TexturePool pool, Result* result) {
   GlFormat f;
-  if (width <= 0 || height <= 0 || width > caps_.max_texture_width || height > caps_.max_texture_height ||
-      !gl_format(format, f)) {
+  if (width <= 0 || height <= 0 || width > caps_.max_texture_width ||
+      height > caps_.max_texture_height || !gl_format(format, f)) {
     set_result(result, D3DERR_INVALIDCALL_RESULT);
     return nullptr;
   }
@@ -178,7 +180,8 @@ DeviceTexture* GlRenderDevice::create_texture(int width, int height, int levels,
   return t;
 }
 
-DeviceTexture* GlRenderDevice::create_cube_texture(int edge, int levels, PixelFormat format, Result* result) {
+DeviceTexture* GlRenderDevice::create_cube_texture(int edge, int levels, PixelFormat format,
+                                                   Result* result) {
   GlFormat f;
   if (edge <= 0 || edge > caps_.max_texture_width || !gl_format(format, f)) {
     set_result(result, D3DERR_INVALIDCALL_RESULT);
@@ -198,7 +201,8 @@ DeviceVertexBuffer* GlRenderDevice::create_vertex_buffer(int size, uint32_t fvf,
   return new GlVertexBuffer(this, size, fvf);
 }
 
-DeviceIndexBuffer* GlRenderDevice::create_index_buffer(int size, PixelFormat format, Result* result) {
+DeviceIndexBuffer* GlRenderDevice::create_index_buffer(int size, PixelFormat format,
+                                                       Result* result) {
   if (size <= 0 || (format != FMT_INDEX16 && format != FMT_INDEX32)) {
     set_result(result, D3DERR_INVALIDCALL_RESULT);
     return nullptr;
@@ -208,8 +212,10 @@ DeviceIndexBuffer* GlRenderDevice::create_index_buffer(int size, PixelFormat for
 }
 
 RenderToSurface* GlRenderDevice::create_render_to_surface(int width, int height, PixelFormat,
-                                                          PixelFormat depth_format, Result* result) {
-  if (width <= 0 || height <= 0 || width > caps_.max_texture_width || height > caps_.max_texture_height) {
+                                                          PixelFormat depth_format,
+                                                          Result* result) {
+  if (width <= 0 || height <= 0 || width > caps_.max_texture_width ||
+      height > caps_.max_texture_height) {
     set_result(result, D3DERR_INVALIDCALL_RESULT);
     return nullptr;
   }
@@ -232,7 +238,8 @@ GLuint compile(GLenum kind, const char* source) {
   if (!ok) {
     char text[512];
     glGetShaderInfoLog(s, sizeof text, nullptr, text);
-    platform_log("%s shader does not compile: %s", kind == GL_VERTEX_SHADER ? "Vertex" : "Pixel", text);
+    platform_log("%s shader does not compile: %s", kind == GL_VERTEX_SHADER ? "Vertex" : "Pixel",
+                 text);
     glDeleteShader(s);
     return 0;
   }
@@ -295,8 +302,8 @@ bool GlRenderDevice::read_texture(DeviceTexture* texture, uint32_t* argb, int wi
     int bytes = pixel_format_bytes(t->format());
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        argb[y * width + x] =
-            texel_to_argb(t->format(), static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
+        argb[y * width + x] = texel_to_argb(
+            t->format(), static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
     return true;
   }
   glActiveTexture(GL_TEXTURE0);

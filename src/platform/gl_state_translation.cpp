@@ -44,7 +44,7 @@ GLenum depth_internal(PixelFormat f) {
 bool depth_has_stencil(PixelFormat f) { return f == FMT_D24S8; }
 
 GLenum gl_cmp(uint32_t f) {
-  static const GLenum table[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+  static const GLenum table[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                  GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
   return f <= 8 ? table[f] : GL_ALWAYS;
 }
@@ -115,7 +115,8 @@ void GlRenderDevice::apply_defaults() {
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   glHint(GL_FOG_HINT, GL_NICEST);
   glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-  for (int s = 0; s < static_cast<int>(RS_COUNT); ++s) on_render_state(static_cast<RenderState>(s), render_states_[s]);
+  for (int s = 0; s < static_cast<int>(RS_COUNT); ++s)
+    on_render_state(static_cast<RenderState>(s), render_states_[s]);
   for (int i = 0; i < kMaxTextureStages; ++i)
     for (int s = 1; s < static_cast<int>(SAMP_COUNT); ++s)
       on_sampler_state(i, static_cast<SamplerState>(s), sampler_states_[i][s]);
@@ -177,12 +178,16 @@ void GlRenderDevice::on_render_state(RenderState state, uint32_t value) {
     case RS_ZWRITEENABLE: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
     case RS_ZFUNC: glDepthFunc(gl_cmp(value)); break;
     case RS_FILLMODE:
-      glPolygonMode(GL_FRONT_AND_BACK, value == FILL_POINT ? GL_POINT : value == FILL_WIREFRAME ? GL_LINE : GL_FILL);
+      glPolygonMode(GL_FRONT_AND_BACK, value == FILL_POINT       ? GL_POINT
+                                       : value == FILL_WIREFRAME ? GL_LINE
+                                                                 : GL_FILL);
       break;
     case RS_SHADEMODE: glShadeModel(value == SHADE_FLAT ? GL_FLAT : GL_SMOOTH); break;
     case RS_ALPHATESTENABLE: enable(GL_ALPHA_TEST, value != 0); break;
     case RS_ALPHAREF:
-    case RS_ALPHAFUNC: glAlphaFunc(gl_cmp(rs[RS_ALPHAFUNC]), (rs[RS_ALPHAREF] & 255) / 255.0f); break;
+    case RS_ALPHAFUNC:
+      glAlphaFunc(gl_cmp(rs[RS_ALPHAFUNC]), (rs[RS_ALPHAREF] & 255) / 255.0f);
+      break;
     case RS_SRCBLEND:
     case RS_DESTBLEND:
     case RS_BLENDOP: apply_blend(); break;
@@ -200,7 +205,8 @@ void GlRenderDevice::on_render_state(RenderState state, uint32_t value) {
     case RS_STENCILFUNC:
     case RS_STENCILREF:
     case RS_STENCILMASK:
-      glStencilFunc(gl_cmp(rs[RS_STENCILFUNC]), static_cast<GLint>(rs[RS_STENCILREF]), rs[RS_STENCILMASK]);
+      glStencilFunc(gl_cmp(rs[RS_STENCILFUNC]), static_cast<GLint>(rs[RS_STENCILREF]),
+                    rs[RS_STENCILMASK]);
       break;
     case RS_STENCILFAIL:
     case RS_STENCILZFAIL:
@@ -218,7 +224,8 @@ void GlRenderDevice::on_render_state(RenderState state, uint32_t value) {
     case RS_LOCALVIEWER: glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, value ? 1 : 0); break;
     case RS_NORMALIZENORMALS: enable(GL_NORMALIZE, value != 0); break;
     case RS_CLIPPLANEENABLE:
-      for (int i = 0; i < caps_.max_user_clip_planes; ++i) enable(GL_CLIP_PLANE0 + i, (value >> i) & 1);
+      for (int i = 0; i < caps_.max_user_clip_planes; ++i)
+        enable(GL_CLIP_PLANE0 + i, (value >> i) & 1);
       break;
     case RS_COLORWRITEENABLE:
       glColorMask(value & COLORWRITE_RED ? 1 : 0, value & COLORWRITE_GREEN ? 1 : 0,
@@ -261,7 +268,8 @@ void GlRenderDevice::on_sampler_state(int sampler, SamplerState state, uint32_t 
       break;
     }
     case SAMP_MAGFILTER:
-      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, value == TEXF_POINT || value == TEXF_NONE ? GL_NEAREST : GL_LINEAR);
+      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
+                          value == TEXF_POINT || value == TEXF_NONE ? GL_NEAREST : GL_LINEAR);
       break;
     case SAMP_MINFILTER:
     case SAMP_MIPFILTER: {
@@ -270,7 +278,9 @@ void GlRenderDevice::on_sampler_state(int sampler, SamplerState state, uint32_t 
       switch (ss[SAMP_MIPFILTER]) {
         case TEXF_POINT: f = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
         case TEXF_LINEAR:
-        case TEXF_ANISOTROPIC: f = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+        case TEXF_ANISOTROPIC:
+          f = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+          break;
         default: f = linear ? GL_LINEAR : GL_NEAREST; break;
       }
       glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, f);

@@ -38,8 +38,8 @@ FcConfig* font_config() {
 
 // The file of the best installed match for family and style, and the family it has. False when
 // fontconfig has nothing.
-bool match_font(const char* family, bool bold, bool italic, bool fixed, char* path, size_t path_size,
-                char* matched, size_t matched_size, int& index) {
+bool match_font(const char* family, bool bold, bool italic, bool fixed, char* path,
+                size_t path_size, char* matched, size_t matched_size, int& index) {
   FcConfig* config = font_config();
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
@@ -98,11 +98,13 @@ bool GlyphRasteriser::open(const char* face, int pixel_height, bool bold, bool i
   const char* fallback = fixed ? "DejaVu Sans Mono" : "DejaVu Sans";
   char path[512] = {}, matched[64] = {};
   int index = 0;
-  bool found = face && *face && match_font(face, bold, italic, fixed, path, sizeof path, matched,
-                                           sizeof matched, index);
+  bool found =
+      face && *face &&
+      match_font(face, bold, italic, fixed, path, sizeof path, matched, sizeof matched, index);
   // Only the face asked for, never whatever fontconfig offers in its place.
   if (!found || strcasecmp(matched, face) != 0)
-    found = match_font(fallback, bold, italic, fixed, path, sizeof path, matched, sizeof matched, index);
+    found = match_font(fallback, bold, italic, fixed, path, sizeof path, matched, sizeof matched,
+                       index);
   FT_Face opened = nullptr;
   if (!found || FT_New_Face(static_cast<FT_Library>(library_), path, index, &opened) != 0) {
     platform_log("No font for %s", face ? face : "(none)");

@@ -319,8 +319,7 @@ void GtkEditorHost::on_question_response(GtkDialog*, gint response, gpointer dat
   self->close_dialog();
   if (response == GTK_RESPONSE_YES || response == GTK_RESPONSE_NO)
     self->queue(EditorEventKind::answer, 0, response == GTK_RESPONSE_YES);
-  else
-    self->queue(EditorEventKind::dismissed);
+  else self->queue(EditorEventKind::dismissed);
 }
 
 void GtkEditorHost::on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {

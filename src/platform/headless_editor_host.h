@@ -19,8 +19,8 @@ class HeadlessEditorHost : public EditorHost {
   // Typing: the text becomes this and is marked modified.
   void type(const std::string& text);
 
-  int opened = 0;  // calls of open
-  int pumped = 0;  // calls of pump
+  int opened = 0;         // calls of open
+  int pumped = 0;         // calls of pump
   EditorWindowSpec spec;  // as given to the first open
   std::string title;
   bool text_focused = false;

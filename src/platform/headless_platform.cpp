@@ -88,6 +88,4 @@ void HeadlessPlatform::sleep_ms(int ms) {
   slept_ms_ += ms;
 }
 
-bool HeadlessPlatform::key_held(int key) const {
-  return key >= 0 && key < 256 && keys_[key];
-}
+bool HeadlessPlatform::key_held(int key) const { return key >= 0 && key < 256 && keys_[key]; }

@@ -15,7 +15,10 @@ class HeadlessPlatform : public Platform {
   void advance(int ms) { clock_ms_ += ms; }
   void set_clock(int ms) { clock_ms_ = ms; }
   void set_key_held(int key, bool held);
-  void set_screen(int width, int height) { screen_w_ = width; screen_h_ = height; }
+  void set_screen(int width, int height) {
+    screen_w_ = width;
+    screen_h_ = height;
+  }
 
   int slept_ms() const { return slept_ms_; }
   const WindowSpec& last_spec() const { return spec_; }

@@ -30,7 +30,8 @@ bool decode_image(const uint8_t* data, size_t size, const char* name, Image& out
     return false;
   }
   if (data[0] == 0xFF && data[1] == 0xD8) return decode_jpeg(data, size, name, out);
-  if (data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0) return decode_png(data, size, name, out);
+  if (data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0)
+    return decode_png(data, size, name, out);
   if (data[0] == 'B' && data[1] == 'M') return decode_bmp(data, size, name, out);
   if (std::memcmp(data, "DDS ", 4) == 0) return decode_dds(data, size, name, out);
   platform_log("Cannot read image %s: unknown format", name);

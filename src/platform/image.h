@@ -46,8 +46,8 @@ bool encode_jpeg(const uint32_t* argb, int width, int height, int quality,
                  std::vector<uint8_t>& out);
 // Written to a temporary file beside path and renamed over it, so a failed write keeps the
 // old file.
-bool save_jpeg_file(const std::filesystem::path& path, const uint32_t* argb, int width,
-                    int height, int quality = 90);
+bool save_jpeg_file(const std::filesystem::path& path, const uint32_t* argb, int width, int height,
+                    int quality = 90);
 
 // The next mip level of a plane by averaging 2 × 2 blocks (edges of odd sizes are kept).
 void downsample_plane(const uint32_t* src, int width, int height, uint32_t* dst);

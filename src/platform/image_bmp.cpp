@@ -76,8 +76,7 @@ bool read_header(const uint8_t* data, size_t size, const char* name, BmpHeader& 
   }
   bmp.top_down = bmp.height < 0;
   if (bmp.top_down) bmp.height = -bmp.height;
-  if (bmp.width <= 0 || bmp.height <= 0 || bmp.width > kMaxImageSide ||
-      bmp.height > kMaxImageSide)
+  if (bmp.width <= 0 || bmp.height <= 0 || bmp.width > kMaxImageSide || bmp.height > kMaxImageSide)
     return fail(name, "bad size");
   return check_image_size(static_cast<int>(bmp.width), static_cast<int>(bmp.height), name);
 }

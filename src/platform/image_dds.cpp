@@ -149,13 +149,16 @@ bool read_pixel_format(const uint8_t* pf, int bits, const char* name, Layout& la
   uint32_t four = u32(pf + 8);
   if (pf_flags & kPfFourCc) {
     if (four == fourcc('D', 'X', 'T', '1')) layout = Layout::dxt1;
-    else if (four == fourcc('D', 'X', 'T', '2') || four == fourcc('D', 'X', 'T', '3')) layout = Layout::dxt3;
-    else if (four == fourcc('D', 'X', 'T', '4') || four == fourcc('D', 'X', 'T', '5')) layout = Layout::dxt5;
+    else if (four == fourcc('D', 'X', 'T', '2') || four == fourcc('D', 'X', 'T', '3'))
+      layout = Layout::dxt3;
+    else if (four == fourcc('D', 'X', 'T', '4') || four == fourcc('D', 'X', 'T', '5'))
+      layout = Layout::dxt5;
     else return fail(name, "unsupported compression");
     return true;
   }
   if (!(pf_flags & (kPfRgb | kPfLuminance))) return fail(name, "unsupported pixel format");
-  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return fail(name, "unsupported bit depth");
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return fail(name, "unsupported bit depth");
   luminance = (pf_flags & kPfLuminance) != 0;
   masks.m[0] = u32(pf + 16);
   masks.m[1] = u32(pf + 20);
@@ -196,12 +199,14 @@ bool decode_dds(const uint8_t* data, size_t size, const char* name, Image& out) 
 
   int faces = 1;
   if (caps2 & kCaps2Cube) {
-    if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces) return fail(name, "cube map without all six faces");
+    if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces)
+      return fail(name, "cube map without all six faces");
     if (width != height) return fail(name, "cube map faces are not square");
     faces = 6;
   }
   int chain = 1;
-  for (int w = width, hh = height; w > 1 || hh > 1; w = std::max(1, w / 2), hh = std::max(1, hh / 2))
+  for (int w = width, hh = height; w > 1 || hh > 1;
+       w = std::max(1, w / 2), hh = std::max(1, hh / 2))
     ++chain;
   // A count past the chain down to 1 × 1 names levels that cannot exist.
   if ((flags & kFlagMipCount) && mip_count > static_cast<uint32_t>(chain))

@@ -58,7 +58,7 @@ bool run_decode(const uint8_t* data, size_t size, JpegError& err, jpeg_decompres
   out.allocate(w, h);
   uint32_t* pixels = out.planes[0].data();
   JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                              static_cast<JDIMENSION>(w * 3), 1);
+                                             static_cast<JDIMENSION>(w * 3), 1);
   while (info.output_scanline < info.output_height) {
     int y = static_cast<int>(info.output_scanline);
     if (jpeg_read_scanlines(&info, row, 1) != 1) break;
@@ -96,7 +96,7 @@ bool run_encode(const uint32_t* argb, int width, int height, int quality, JpegEr
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                              static_cast<JDIMENSION>(width * 3), 1);
+                                             static_cast<JDIMENSION>(width * 3), 1);
   while (info.next_scanline < info.image_height) {
     const uint32_t* src = argb + static_cast<size_t>(info.next_scanline) * width;
     uint8_t* d = row[0];

@@ -105,7 +105,8 @@ struct Accumulator {
 void index_materials(const std::vector<XObject>& objects, Accumulator& acc, int depth) {
   if (depth > kMaxXNesting) return;
   for (const XObject& o : objects) {
-    if (!o.is_reference && o.type == "Material" && !o.name.empty()) acc.material_names.try_emplace(o.name, &o);
+    if (!o.is_reference && o.type == "Material" && !o.name.empty())
+      acc.material_names.try_emplace(o.name, &o);
     index_materials(o.children, acc, depth + 1);
   }
 }
@@ -182,9 +183,8 @@ bool read_material(const XObject& object, MeshMaterial& m, std::string& error) {
 
 // Reads a MeshMaterialList: appends its materials and gives each polygon its material index
 // (relative to this list). An empty list leaves face_material empty.
-bool read_material_list(const XFile& file, const XObject& list, uint32_t polygons,
-                        Accumulator& acc, std::vector<uint32_t>& face_material,
-                        std::string& error) {
+bool read_material_list(const XFile& file, const XObject& list, uint32_t polygons, Accumulator& acc,
+                        std::vector<uint32_t>& face_material, std::string& error) {
   std::vector<MeshMaterial>& materials = acc.materials;
   ValueCursor c(list, error);
   uint32_t material_count = 0, index_count = 0;
@@ -202,7 +202,8 @@ bool read_material_list(const XFile& file, const XObject& list, uint32_t polygon
     if (!read_material(*m, material, error)) return false;
     materials.push_back(std::move(material));
   }
-  if (materials.size() - first < material_count) return c.fail("holds fewer materials than it names");
+  if (materials.size() - first < material_count)
+    return c.fail("holds fewer materials than it names");
   if (material_count == 0) return true;
   face_material.assign(polygons, 0);
   // Polygons past the end of the index list keep the last index given.
@@ -363,8 +364,8 @@ void append_fans(const MeshFaces& faces, const std::vector<uint32_t>& face_mater
                             : static_cast<uint32_t>(material_base + face_material[f]);
     uint32_t s = faces.polygon_start[f], e = faces.polygon_start[f + 1];
     for (uint32_t j = s + 1; j + 1 < e; ++j) {
-      acc.triangles.push_back(Triangle{{corner_vertex[s], corner_vertex[j], corner_vertex[j + 1]},
-                                       material});
+      acc.triangles.push_back(
+          Triangle{{corner_vertex[s], corner_vertex[j], corner_vertex[j + 1]}, material});
     }
   }
 }
@@ -400,8 +401,8 @@ void angle_weighted_normals(Accumulator& acc, size_t first_triangle, size_t vert
   for (size_t v = vertex_base; v < acc.vertices.size(); ++v) normalise(acc.vertices[v].normal);
 }
 
-bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform,
-                 Accumulator& acc, std::string& error) {
+bool append_mesh(const XFile& file, const XObject& mesh, const Matrix4& transform, Accumulator& acc,
+                 std::string& error) {
   ValueCursor c(mesh, error);
   MeshFaces faces;
   if (!read_faces(c, transform, faces)) return false;

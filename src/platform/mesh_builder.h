@@ -37,11 +37,11 @@ struct MeshSubset {
 
 struct MeshGeometry {
   std::vector<MeshVertex> vertices;
-  std::vector<uint16_t> indices;        // three per triangle
+  std::vector<uint16_t> indices;         // three per triangle
   std::vector<uint32_t> face_materials;  // one per triangle, ascending
   std::vector<MeshSubset> subsets;       // one per material
   std::vector<MeshMaterial> materials;
-  bool had_normals = false;              // every mesh of the model carried its own normals
+  bool had_normals = false;  // every mesh of the model carried its own normals
 
   size_t face_count() const { return indices.size() / 3; }
 };

@@ -104,7 +104,8 @@ static int primitive_vertices(PrimitiveType type, int count) {
   }
 }
 
-Result NullRenderDevice::draw_primitive_up(PrimitiveType type, int count, const void* vertices, int stride) {
+Result NullRenderDevice::draw_primitive_up(PrimitiveType type, int count, const void* vertices,
+                                           int stride) {
   if (!in_scene) ++misuses;
   if (count < 0 || (count > 0 && !vertices)) return D3DERR_INVALIDCALL_RESULT;
   ++draws;
@@ -139,7 +140,8 @@ Result NullRenderDevice::draw_indexed_primitive(PrimitiveType, int, int, int, in
 DeviceTexture* NullRenderDevice::create_texture(int width, int height, int levels,
                                                 PixelFormat format, TexturePool pool,
                                                 Result* result) {
-  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || pixel_format_bytes(format) == 0) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
+      pixel_format_bytes(format) == 0) {
     set_result(result, D3DERR_INVALIDCALL_RESULT);
     return nullptr;
   }
@@ -206,8 +208,8 @@ bool NullRenderDevice::read_texture(DeviceTexture* texture, uint32_t* argb, int 
   int bytes = pixel_format_bytes(texture->format());
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      argb[y * width + x] =
-          texel_to_argb(texture->format(), static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
+      argb[y * width + x] = texel_to_argb(
+          texture->format(), static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
   return true;
 }
 

@@ -232,7 +232,9 @@ class OpenAlDevice : public SoundDevice {
     return true;
   }
 
-  void forget(OpenAlBuffer* b) { buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), b), buffers_.end()); }
+  void forget(OpenAlBuffer* b) {
+    buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), b), buffers_.end());
+  }
   void select() { make_current(context_); }
 
  private:
@@ -282,9 +284,11 @@ void OpenAlBuffer::apply_pending() {
   if (!live()) return;
   if (pending_.has_min_distance) alSourcef(source_, AL_REFERENCE_DISTANCE, pending_.min_distance);
   if (pending_.has_position)
-    alSource3f(source_, AL_POSITION, pending_.position[0], pending_.position[1], -pending_.position[2]);
+    alSource3f(source_, AL_POSITION, pending_.position[0], pending_.position[1],
+               -pending_.position[2]);
   if (pending_.has_velocity)
-    alSource3f(source_, AL_VELOCITY, pending_.velocity[0], pending_.velocity[1], -pending_.velocity[2]);
+    alSource3f(source_, AL_VELOCITY, pending_.velocity[0], pending_.velocity[1],
+               -pending_.velocity[2]);
   pending_.has_min_distance = pending_.has_position = pending_.has_velocity = false;
 }
 
@@ -320,8 +324,13 @@ SoundDevice* open_loopback_sound_device(int rate, char* error, int error_size) {
     std::snprintf(error, static_cast<size_t>(error_size), "No loopback sound device");
     return nullptr;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_MONO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               rate,
+                               0};
   if (!alcIsRenderFormatSupportedSOFT(device, rate, ALC_MONO_SOFT, ALC_FLOAT_SOFT)) {
     std::snprintf(error, static_cast<size_t>(error_size), "Loopback format not supported");
     alcCloseDevice(device);

@@ -46,7 +46,8 @@ bool is_safe_data_name(const std::string& name) {
 
 bool names_less_nocase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) <
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -65,9 +66,9 @@ static bool match_from(const char* p, const char* n) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*n) {
-    if (*p == '?' ||
-        (*p && *p != '*' &&
-         std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*n)))) {
+    if (*p == '?' || (*p && *p != '*' &&
+                      std::tolower(static_cast<unsigned char>(*p)) ==
+                          std::tolower(static_cast<unsigned char>(*n)))) {
       ++p;
       ++n;
     } else if (*p == '*') {
@@ -131,7 +132,8 @@ bool is_data_folder(const std::filesystem::path& folder) {
   bool found[3] = {};
   const char* const needed[3] = {"parts", "robots", "situations"};
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     if (!it->is_directory(ec)) continue;
     for (int i = 0; i < 3; ++i)
       if (names_equal_nocase(it->path().filename().string(), needed[i])) found[i] = true;

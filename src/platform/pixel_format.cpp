@@ -54,7 +54,9 @@ void argb_to_texel(PixelFormat format, uint32_t argb, uint8_t* b) {
       b[1] = static_cast<uint8_t>(g);
       b[2] = static_cast<uint8_t>(r);
       return;
-    case FMT_R5G6B5: w = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3)); break;
+    case FMT_R5G6B5:
+      w = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
+      break;
     case FMT_X1R5G5B5:
     case FMT_A1R5G5B5:
       w = static_cast<uint16_t>(((a >= 128 ? 1u : 0u) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) |

@@ -6,22 +6,22 @@
 
 enum class EventKind : uint8_t {
   none,
-  close,            // the user asked to close the window
+  close,  // the user asked to close the window
   minimised,
   restored,
-  resized,          // width, height: the new client size
+  resized,  // width, height: the new client size
   activated,
   deactivated,
   system_menu_key,  // Alt pressed and released alone, or F10
   key_down,         // key: Windows virtual-key code; repeat: auto-repeat
   key_up,
-  character,        // ch: the typed character (Latin-1; other characters are not delivered)
-  mouse_move,       // x, y: client pixels
-  mouse_down,       // button: 0 left, 1 right, 2 middle
+  character,   // ch: the typed character (Latin-1; other characters are not delivered)
+  mouse_move,  // x, y: client pixels
+  mouse_down,  // button: 0 left, 1 right, 2 middle
   mouse_up,
-  mouse_wheel,      // wheel: +120 per notch away from the user, as Windows reports it
-  music_ended,      // the current music track finished
-  quit,             // key: the exit code; the main loop ends when it removes this event
+  mouse_wheel,  // wheel: +120 per notch away from the user, as Windows reports it
+  music_ended,  // the current music track finished
+  quit,         // key: the exit code; the main loop ends when it removes this event
 };
 
 struct Event {

@@ -282,7 +282,8 @@ Result RenderDevice::set_shader_pair(ShaderPair* pair) {
 Result RenderDevice::set_vertex_constants(int start, const float* values, int count) {
   if (start < 0 || count < 0 || start + count > kVertexConstants || (!values && count))
     return D3DERR_INVALIDCALL_RESULT;
-  for (int i = 0; i < count; ++i) std::copy(values + 4 * i, values + 4 * i + 4, vertex_constants_[start + i]);
+  for (int i = 0; i < count; ++i)
+    std::copy(values + 4 * i, values + 4 * i + 4, vertex_constants_[start + i]);
   ++constants_serial_;
   return RESULT_OK;
 }
@@ -290,7 +291,8 @@ Result RenderDevice::set_vertex_constants(int start, const float* values, int co
 Result RenderDevice::set_pixel_constants(int start, const float* values, int count) {
   if (start < 0 || count < 0 || start + count > kPixelConstants || (!values && count))
     return D3DERR_INVALIDCALL_RESULT;
-  for (int i = 0; i < count; ++i) std::copy(values + 4 * i, values + 4 * i + 4, pixel_constants_[start + i]);
+  for (int i = 0; i < count; ++i)
+    std::copy(values + 4 * i, values + 4 * i + 4, pixel_constants_[start + i]);
   ++constants_serial_;
   return RESULT_OK;
 }

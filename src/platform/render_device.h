@@ -104,8 +104,8 @@ enum RenderState : uint32_t {
   RS_SPECULARENABLE = 29,
   RS_FOGCOLOR = 34,
   RS_FOGTABLEMODE = 35,
-  RS_FOGSTART = 36,  // float bits
-  RS_FOGEND = 37,    // float bits
+  RS_FOGSTART = 36,    // float bits
+  RS_FOGEND = 37,      // float bits
   RS_FOGDENSITY = 38,  // float bits
   RS_RANGEFOGENABLE = 48,
   RS_STENCILENABLE = 52,
@@ -133,9 +133,9 @@ enum RenderState : uint32_t {
   RS_POINTSIZE_MIN = 155,  // float bits
   RS_POINTSPRITEENABLE = 156,
   RS_POINTSCALEENABLE = 157,
-  RS_POINTSCALE_A = 158,  // float bits
-  RS_POINTSCALE_B = 159,  // float bits
-  RS_POINTSCALE_C = 160,  // float bits
+  RS_POINTSCALE_A = 158,   // float bits
+  RS_POINTSCALE_B = 159,   // float bits
+  RS_POINTSCALE_C = 160,   // float bits
   RS_POINTSIZE_MAX = 166,  // float bits
   RS_COLORWRITEENABLE = 168,
   RS_BLENDOP = 171,
@@ -145,29 +145,39 @@ enum RenderState : uint32_t {
   RS_COUNT = 210,
 };
 
+// clang-format off
 enum CmpFunc : uint32_t {
   CMP_NEVER = 1, CMP_LESS, CMP_EQUAL, CMP_LESSEQUAL, CMP_GREATER, CMP_NOTEQUAL, CMP_GREATEREQUAL,
   CMP_ALWAYS,
 };
+// clang-format on
+// clang-format off
 enum BlendFactor : uint32_t {
   BLEND_ZERO = 1, BLEND_ONE, BLEND_SRCCOLOR, BLEND_INVSRCCOLOR, BLEND_SRCALPHA, BLEND_INVSRCALPHA,
   BLEND_DESTALPHA, BLEND_INVDESTALPHA, BLEND_DESTCOLOR, BLEND_INVDESTCOLOR, BLEND_SRCALPHASAT,
 };
+// clang-format on
+// clang-format off
 enum BlendOp : uint32_t {
   BLENDOP_ADD = 1, BLENDOP_SUBTRACT, BLENDOP_REVSUBTRACT, BLENDOP_MIN, BLENDOP_MAX,
 };
+// clang-format on
 enum CullMode : uint32_t { CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3 };
 enum FillMode : uint32_t { FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3 };
 enum ShadeMode : uint32_t { SHADE_FLAT = 1, SHADE_GOURAUD = 2 };
 enum FogMode : uint32_t { FOG_NONE = 0, FOG_EXP = 1, FOG_EXP2 = 2, FOG_LINEAR = 3 };
+// clang-format off
 enum StencilOp : uint32_t {
   STENCILOP_KEEP = 1, STENCILOP_ZERO, STENCILOP_REPLACE, STENCILOP_INCRSAT, STENCILOP_DECRSAT,
   STENCILOP_INVERT, STENCILOP_INCR, STENCILOP_DECR,
 };
+// clang-format on
 enum MaterialSource : uint32_t { MCS_MATERIAL = 0, MCS_COLOR1 = 1, MCS_COLOR2 = 2 };
+// clang-format off
 enum ColorWriteBits : uint32_t {
   COLORWRITE_RED = 1, COLORWRITE_GREEN = 2, COLORWRITE_BLUE = 4, COLORWRITE_ALPHA = 8,
 };
+// clang-format on
 
 enum TextureStageState : uint32_t {
   TSS_COLOROP = 1,
@@ -184,16 +194,20 @@ enum TextureStageState : uint32_t {
   TSS_TEXTURETRANSFORMFLAGS = 24,
   TSS_COUNT = 33,
 };
+// clang-format off
 enum TextureOp : uint32_t {
   TOP_DISABLE = 1, TOP_SELECTARG1, TOP_SELECTARG2, TOP_MODULATE, TOP_MODULATE2X, TOP_MODULATE4X,
   TOP_ADD, TOP_ADDSIGNED, TOP_ADDSIGNED2X, TOP_SUBTRACT, TOP_ADDSMOOTH, TOP_BLENDDIFFUSEALPHA,
   TOP_BLENDTEXTUREALPHA, TOP_BLENDFACTORALPHA, TOP_BLENDTEXTUREALPHAPM, TOP_BLENDCURRENTALPHA,
   TOP_BUMPENVMAP = 22, TOP_DOTPRODUCT3 = 24,
 };
+// clang-format on
+// clang-format off
 enum TextureArg : uint32_t {
   TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2, TA_TFACTOR = 3, TA_SPECULAR = 4,
   TA_COMPLEMENT = 0x10, TA_ALPHAREPLICATE = 0x20,
 };
+// clang-format on
 enum TexCoordIndex : uint32_t {
   TCI_PASSTHRU = 0,
   TCI_CAMERASPACENORMAL = 0x10000,
@@ -201,10 +215,12 @@ enum TexCoordIndex : uint32_t {
   TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000,
   TCI_SPHEREMAP = 0x40000,
 };
+// clang-format off
 enum TextureTransformFlags : uint32_t {
   TTFF_DISABLE = 0, TTFF_COUNT1 = 1, TTFF_COUNT2 = 2, TTFF_COUNT3 = 3, TTFF_COUNT4 = 4,
   TTFF_PROJECTED = 256,
 };
+// clang-format on
 
 enum SamplerState : uint32_t {
   SAMP_ADDRESSU = 1,
@@ -216,12 +232,16 @@ enum SamplerState : uint32_t {
   SAMP_MIPFILTER = 7,
   SAMP_COUNT = 14,
 };
+// clang-format off
 enum TextureAddress : uint32_t {
   TADDRESS_WRAP = 1, TADDRESS_MIRROR, TADDRESS_CLAMP, TADDRESS_BORDER, TADDRESS_MIRRORONCE,
 };
+// clang-format on
+// clang-format off
 enum TextureFilter : uint32_t {
   TEXF_NONE = 0, TEXF_POINT = 1, TEXF_LINEAR = 2, TEXF_ANISOTROPIC = 3,
 };
+// clang-format on
 
 constexpr int kMaxTextureStages = 8;
 constexpr int kMaxClipPlanes = 6;
@@ -269,14 +289,16 @@ struct Viewport {
 };
 
 struct LockedRect {
-  int pitch = 0;        // bytes from one row to the next
+  int pitch = 0;         // bytes from one row to the next
   void* bits = nullptr;  // row 0 first
 };
 
+// clang-format off
 enum CubeFace : int {
   CUBE_POSITIVE_X = 0, CUBE_NEGATIVE_X, CUBE_POSITIVE_Y, CUBE_NEGATIVE_Y, CUBE_POSITIVE_Z,
   CUBE_NEGATIVE_Z,
 };
+// clang-format on
 
 enum class TexturePool : uint8_t {
   managed,        // keeps a copy in memory; lockable; survives a reset
@@ -304,8 +326,7 @@ class DeviceTexture {
   void unlock(int level, int face = 0);
 
  protected:
-  DeviceTexture(int width, int height, int levels, PixelFormat format, bool cube,
-                TexturePool pool);
+  DeviceTexture(int width, int height, int levels, PixelFormat format, bool cube, TexturePool pool);
   // Hands a level's texels (row 0 first) to the device.
   virtual void upload(int level, int face, const uint8_t* texels) = 0;
 
@@ -332,7 +353,8 @@ class DeviceVertexBuffer {
   const uint8_t* data() const { return memory_; }
 
  protected:
-  DeviceVertexBuffer(int size, uint32_t fvf) : size_(size), fvf_(fvf), memory_(new uint8_t[size]()) {}
+  DeviceVertexBuffer(int size, uint32_t fvf)
+      : size_(size), fvf_(fvf), memory_(new uint8_t[size]()) {}
   virtual void upload(const uint8_t* bytes) = 0;
 
  private:
@@ -488,8 +510,8 @@ class RenderDevice {
   virtual Result draw_primitive_up(PrimitiveType type, int count, const void* vertices,
                                    int stride) = 0;
   virtual Result draw_indexed_primitive_up(PrimitiveType type, int min_index, int vertex_count,
-                                           int count, const uint16_t* indices,
-                                           const void* vertices, int stride) = 0;
+                                           int count, const uint16_t* indices, const void* vertices,
+                                           int stride) = 0;
   // From the stream source (and index buffer).
   virtual Result draw_primitive(PrimitiveType type, int start_vertex, int count) = 0;
   virtual Result draw_indexed_primitive(PrimitiveType type, int base_vertex, int min_index,

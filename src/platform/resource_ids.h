@@ -7,8 +7,9 @@ constexpr int kStringVersion = 104;
 
 // Window icons and the program editor's window.
 constexpr int kIconProgram = 131;
-constexpr int kDialogProgramEditor = 332;  // key and value lines: title, width, height, edit, menu, icon
-constexpr int kMenuProgramEditor = 333;    // "<command id> <label>" lines
+constexpr int kDialogProgramEditor =
+    332;  // key and value lines: title, width, height, edit, menu, icon
+constexpr int kMenuProgramEditor = 333;  // "<command id> <label>" lines
 constexpr int kIconProgramEditor = 334;
 
 // Texts.
@@ -17,7 +18,7 @@ constexpr int kTextKeys = 176;
 constexpr int kTextLanguageHelp = 326;  // entries between lines of '=', one per keyword 1..79
 
 // Pictures.
-constexpr int kBitmapSplash = 171;      // 350 x 260; the status strip is (0, 240)-(180, 260)
+constexpr int kBitmapSplash = 171;  // 350 x 260; the status strip is (0, 240)-(180, 260)
 constexpr int kRcdataStartPicture = 173;
 constexpr int kBitmapKnob = 174;
 constexpr int kBitmapQuestion = 177;
@@ -38,4 +39,5 @@ constexpr int kDebuggerIcons[9] = {421, 422, 423, 424, 425, 426, 427, 428, 429};
 
 // Shader pairs as (vertex, pixel) GLSL sources: depth into the shadow map, lit with the shadow
 // map, lit without it, the ground with the reflection picture, the ground as the sky box's floor.
-constexpr int kShaderPairResources[5][2] = {{217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};
+constexpr int kShaderPairResources[5][2] = {
+    {217, 218}, {268, 267}, {331, 330}, {345, 346}, {347, 348}};

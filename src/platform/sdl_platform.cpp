@@ -49,7 +49,8 @@ bool SdlPlatform::open_window(const WindowSpec& window_spec) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (window_spec.borderless) flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-  window_ = SDL_CreateWindow(window_spec.title, window_spec.x, window_spec.y, window_spec.width, window_spec.height, flags);
+  window_ = SDL_CreateWindow(window_spec.title, window_spec.x, window_spec.y, window_spec.width,
+                             window_spec.height, flags);
   if (!window_) {
     std::snprintf(error_, sizeof error_, "Cannot create the window: %s", SDL_GetError());
     return false;
@@ -126,8 +127,8 @@ void SdlPlatform::set_title(const char* title) {
 
 void SdlPlatform::set_icon(const uint32_t* argb, int width, int height) {
   if (!window_ || !argb || width <= 0 || height <= 0) return;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
-                                                         width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height,
+                                                         32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
   SDL_SetWindowIcon(window_, icon);
   SDL_FreeSurface(icon);
@@ -139,8 +140,9 @@ bool SdlPlatform::open_splash(const char* title, int width, int height) {
   // The picture goes through the window system's own framebuffer: a renderer behind it would
   // make its GL context current and take the render device's away.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  splash_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+  splash_ = SDL_CreateWindow(
+      title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
   splash_width_ = width;
   splash_height_ = height;
   return splash_ != nullptr;
@@ -150,9 +152,9 @@ void SdlPlatform::show_splash(const uint32_t* argb) {
   if (!splash_ || !argb) return;
   SDL_Surface* surface = SDL_GetWindowSurface(splash_);
   if (!surface) return;
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), splash_width_,
-                                                            splash_height_, 32, splash_width_ * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), splash_width_, splash_height_,
+                                         32, splash_width_ * 4, SDL_PIXELFORMAT_ARGB8888);
   if (picture) {
     SDL_BlitSurface(picture, nullptr, surface, nullptr);
     SDL_FreeSurface(picture);
@@ -261,9 +263,7 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
     return true;
   }
   switch (e.type) {
-    case SDL_QUIT:
-      out.kind = EventKind::close;
-      return true;
+    case SDL_QUIT: out.kind = EventKind::close; return true;
     case SDL_WINDOWEVENT:
       // The splash's own window events are not the program's.
       if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
@@ -298,8 +298,7 @@ bool SdlPlatform::translate(const void* sdl_event, Event& out) {
       out.wheel = e.wheel.y * 120 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
       SDL_GetMouseState(&out.x, &out.y);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -334,10 +333,14 @@ int sdl_key_to_virtual_key(int k) {
     case SDLK_KP_0: return VK_NUMPAD0;
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;

@@ -1,6 +1,7 @@
 #pragma once
 // Windows virtual-key codes: the key numbers every layer above the platform speaks.
 
+// clang-format off
 enum VirtualKey : int {
   VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04,
   VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D,
@@ -21,3 +22,4 @@ enum VirtualKey : int {
   VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC,
   VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
 };
+// clang-format on

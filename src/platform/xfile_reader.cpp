@@ -11,9 +11,18 @@
 namespace {
 
 const char* const kKnownTemplates[] = {
-    "Header",           "Frame",          "FrameTransformMatrix", "Mesh",
-    "MeshNormals",      "MeshTextureCoords", "MeshMaterialList",  "Material",
-    "TextureFilename",  "AnimationSet",   "Animation",            "AnimationKey",
+    "Header",
+    "Frame",
+    "FrameTransformMatrix",
+    "Mesh",
+    "MeshNormals",
+    "MeshTextureCoords",
+    "MeshMaterialList",
+    "Material",
+    "TextureFilename",
+    "AnimationSet",
+    "Animation",
+    "AnimationKey",
     "AnimationOptions",
 };
 
@@ -43,10 +52,10 @@ enum : uint16_t {
 
 enum class Tok {
   end,
-  name,       // identifier (text) or name token (binary)
-  string,     // quoted string
-  number,     // one number
-  list,       // binary integer or float list: list_count values at list_data
+  name,    // identifier (text) or name token (binary)
+  string,  // quoted string
+  number,  // one number
+  list,    // binary integer or float list: list_count values at list_data
   guid,
   obrace,
   cbrace,
@@ -132,9 +141,19 @@ class Lexer {
     }
     char c = static_cast<char>(*p_);
     switch (c) {
-      case '{': ++p_; t.kind = Tok::obrace; return true;
-      case '}': ++p_; t.kind = Tok::cbrace; return true;
-      case ',': case ';': ++p_; t.kind = Tok::separator; return true;
+      case '{':
+        ++p_;
+        t.kind = Tok::obrace;
+        return true;
+      case '}':
+        ++p_;
+        t.kind = Tok::cbrace;
+        return true;
+      case ',':
+      case ';':
+        ++p_;
+        t.kind = Tok::separator;
+        return true;
       case '"': {
         const uint8_t* start = ++p_;
         while (p_ < end_ && *p_ != '"' && *p_ != '\n' && *p_ != '\r') ++p_;
@@ -258,10 +277,13 @@ class Lexer {
       case BIN_COMMA:
       case BIN_SEMICOLON: t.kind = Tok::separator; return true;
       case BIN_TEMPLATE: t.kind = Tok::keyword; return true;
-      case BIN_OPAREN: case BIN_CPAREN: case BIN_OBRACKET: case BIN_CBRACKET:
-      case BIN_OANGLE: case BIN_CANGLE: case BIN_DOT:
-        t.kind = Tok::other;
-        return true;
+      case BIN_OPAREN:
+      case BIN_CPAREN:
+      case BIN_OBRACKET:
+      case BIN_CBRACKET:
+      case BIN_OANGLE:
+      case BIN_CANGLE:
+      case BIN_DOT: t.kind = Tok::other; return true;
       default:
         if (word >= BIN_FIRST_TYPE_WORD && word <= BIN_LAST_TYPE_WORD) {
           t.kind = Tok::other;

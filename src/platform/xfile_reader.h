@@ -24,12 +24,12 @@ struct XValue {
 };
 
 struct XObject {
-  std::string type;           // canonical template name ("Mesh", ...); empty for a reference
-  std::string name;           // own name; for a reference, the name referred to (may be empty)
-  bool is_reference = false;  // a { Name } placeholder for an object defined elsewhere
-  std::vector<XValue> values;       // the data members, flattened, in file order
+  std::string type;            // canonical template name ("Mesh", ...); empty for a reference
+  std::string name;            // own name; for a reference, the name referred to (may be empty)
+  bool is_reference = false;   // a { Name } placeholder for an object defined elsewhere
+  std::vector<XValue> values;  // the data members, flattened, in file order
   std::vector<std::string> strings;
-  std::vector<XObject> children;    // nested data objects and references, in file order
+  std::vector<XObject> children;  // nested data objects and references, in file order
 };
 
 struct XFile {
@@ -42,7 +42,7 @@ struct XFile {
 // null for a template the program does not use.
 const char* known_x_template(const std::string& type);
 
-constexpr int kMaxXNesting = 64;                   // deeper nesting is refused
+constexpr int kMaxXNesting = 64;                      // deeper nesting is refused
 constexpr size_t kMaxXFileBytes = 32u * 1024 * 1024;  // larger files are refused unread
 constexpr size_t kMaxXObjects = 100000;               // data objects and references in a file
 

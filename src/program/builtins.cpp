@@ -76,23 +76,16 @@ bool Program::apply_prefix(int i) {
   if (is_variable_token(operand)) {
     int v = operand - kTokenVariable;
     switch (op) {
-      case KW_GOTO:
-        jump_to_label(v);
-        return true;
-      case KW_CALL:
-        call_label(v);
-        return true;
-      case KW_INDEX:
-        replace_with_value(i, 2, static_cast<float>(v));
-        return true;
+      case KW_GOTO: jump_to_label(v); return true;
+      case KW_CALL: call_label(v); return true;
+      case KW_INDEX: replace_with_value(i, 2, static_cast<float>(v)); return true;
       case KW_PRINT:
         if (v < variable_count) log("%s = %4.2f", variable_names[v], variable_values[v]);
         else log("var[%d] = %4.2f", v, variable_values[v]);
         pop_entries(i, 2);
         entries_removed_ = true;
         return false;  // the pass goes on with the next position
-      default:
-        return false;
+      default: return false;
     }
   }
   if (is_string_token(operand)) {
@@ -142,12 +135,8 @@ bool Program::apply_function(int i) {
     return false;
   }
   switch (op) {
-    case KW_IF:
-      do_if(args.v != 0.0f);
-      return true;
-    case KW_WHILE:
-      test_while(args.v != 0.0f);
-      return true;
+    case KW_IF: do_if(args.v != 0.0f); return true;
+    case KW_WHILE: test_while(args.v != 0.0f); return true;
     case KW_VAR:
       if (i == 0) {
         // The left side of an assignment: the variable itself.
@@ -156,8 +145,7 @@ bool Program::apply_function(int i) {
         return true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   int consumed = 2;
   float result = function_result(op, args, &consumed);
@@ -176,12 +164,8 @@ float Program::function_result(Token op, const Arguments& args, int* consumed) {
     case KW_STEP:
       if (loop_count > 0) loop_steps[loop_count - 1] = v;
       return 0.0f;
-    case KW_PRINT:
-      log("%4.2f", v);
-      return 0.0f;
-    case KW_WAIT:
-      start_wait(v);
-      return 0.0f;
+    case KW_PRINT: log("%4.2f", v); return 0.0f;
+    case KW_WAIT: start_wait(v); return 0.0f;
     case KW_NOT: return v > 0.0f ? 0.0f : 1.0f;
     case KW_LOGNOT:
     case KW_BITNOT:

@@ -327,12 +327,8 @@ void Program::compute_depths() {
     switch (t) {
       case KW_IF:
       case KW_FOR:
-      case KW_WHILE:
-        ++depth;
-        break;
-      case KW_THEN:
-        one_line = OneLineIf::kAfterThenOrElse;
-        break;
+      case KW_WHILE: ++depth; break;
+      case KW_THEN: one_line = OneLineIf::kAfterThenOrElse; break;
       case KW_ELSE:
         line_depths[line] = depth - 1;
         one_line = OneLineIf::kAfterThenOrElse;

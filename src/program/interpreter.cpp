@@ -132,33 +132,20 @@ void Program::push_operand(Token t) {
 // A keyword at pc inside a line: run at once, or pushed for the reduction.
 void Program::run_keyword(Token t, bool debug) {
   switch (t) {
-    case KW_BEEP:
-      host->beep();
-      break;
-    case KW_RESET:
-      start_tick = host->now_ms();
-      break;
-    case KW_BLOCK_BEGIN:
-      block_mode = kWholeBlock;
-      break;
-    case KW_BLOCK_END:
-      block_mode = kLineByLine;
-      break;
+    case KW_BEEP: host->beep(); break;
+    case KW_RESET: start_tick = host->now_ms(); break;
+    case KW_BLOCK_BEGIN: block_mode = kWholeBlock; break;
+    case KW_BLOCK_END: block_mode = kLineByLine; break;
     // The condition before then and the branch before else are reduced from the bottom of
     // the stack: starting after the highest separator, as inside brackets, would leave an if
     // whose condition holds a function of several arguments undone.
-    case KW_THEN:
-      evaluate(debug, false);
-      break;
+    case KW_THEN: evaluate(debug, false); break;
     case KW_ELSE:
       evaluate(debug, false);
       if (if_count > 0 && if_stack[if_count - 1]) skip_to_else_or_end();
       break;
-    case KW_END:
-      break;
-    case KW_FOR:
-      push_for();
-      break;
+    case KW_END: break;
+    case KW_FOR: push_for(); break;
     case KW_WHILE:
       push_while();
       if (pc < token_count) push_token(t);
@@ -167,9 +154,7 @@ void Program::run_keyword(Token t, bool debug) {
     case KW_COMMA:
       if (push_token(t)) evaluate(debug, true);
       break;
-    default:
-      push_token(t);
-      break;
+    default: push_token(t); break;
   }
 }
 
@@ -203,9 +188,9 @@ void Program::evaluate(bool debug, bool partial) {
     return;
   }
   int start = reduction_start(partial);
-  // Levels from the sign's down to 1; at each, passes until one changes nothing. A pass tries the top entry,
-  // then every position of at least the level's precedence from the left. Two shortcuts keep
-  // the order of reductions: precedences are gathered once per change, and after a pass that
+  // Levels from the sign's down to 1; at each, passes until one changes nothing. A pass tries the
+  // top entry, then every position of at least the level's precedence from the left. Two shortcuts
+  // keep the order of reductions: precedences are gathered once per change, and after a pass that
   // changed nothing, positions above the level are known to fail until the stack changes.
   int precedence[kStackEntries];
   uint32_t present = 0;

@@ -1,15 +1,15 @@
 #include "program/keywords.h"
 
 const char g_keywords[kKeywordCount][kKeywordChars] = {
-    "null",  "beep",  "reset", ">>>",   "<<<",    "print", "load",     "if",       "then",
-    "else",  "end",   "for",   "to",    "next",   "step",  "while",    "goto",     "stop",
-    "wait",  "call",  "return", "continue", "break", "==", "!=",       ">",        "<",
-    ">=",    "<=",    "and",   "or",    "not",    "(",     ")",        ",",        "+",
-    "-",     "*",     "/",     "^",     "%",      ".",     "&",        "|",        "<<",
-    ">>",    "!",     "~",     "abs",   "int",    "sqrt",  "sin",      "cos",      "tan",
-    "asin",  "acos",  "atan2", "atan",  "min",    "max",   "lerp",     "var",      "#",
-    "++",    "--",    "=",     "+=",    "-=",     "*=",    "/=",       "rand",     "randx",
-    "time",  "ticks", "true",  "false", "axis",   "button", "joystick", "target",
+    "null", "beep",  "reset",  ">>>",      "<<<",   "print",  "load",     "if",     "then",
+    "else", "end",   "for",    "to",       "next",  "step",   "while",    "goto",   "stop",
+    "wait", "call",  "return", "continue", "break", "==",     "!=",       ">",      "<",
+    ">=",   "<=",    "and",    "or",       "not",   "(",      ")",        ",",      "+",
+    "-",    "*",     "/",      "^",        "%",     ".",      "&",        "|",      "<<",
+    ">>",   "!",     "~",      "abs",      "int",   "sqrt",   "sin",      "cos",    "tan",
+    "asin", "acos",  "atan2",  "atan",     "min",   "max",    "lerp",     "var",    "#",
+    "++",   "--",    "=",      "+=",       "-=",    "*=",     "/=",       "rand",   "randx",
+    "time", "ticks", "true",   "false",    "axis",  "button", "joystick", "target",
 };
 
 namespace {

@@ -28,6 +28,7 @@ constexpr uint32_t kKindBinary = 0x300;
 constexpr uint32_t kKindNullary = 0x400;
 
 // Token codes of the keywords the compiler and interpreter name.
+// clang-format off
 enum Keyword : int {
   KW_NULL = 0, KW_BEEP, KW_RESET, KW_BLOCK_BEGIN, KW_BLOCK_END, KW_PRINT, KW_LOAD, KW_IF, KW_THEN,
   KW_ELSE, KW_END, KW_FOR, KW_TO, KW_NEXT, KW_STEP, KW_WHILE, KW_GOTO, KW_STOP, KW_WAIT, KW_CALL,
@@ -38,6 +39,7 @@ enum Keyword : int {
   KW_INC, KW_DEC, KW_ASSIGN, KW_ADD_ASSIGN, KW_SUB_ASSIGN, KW_MUL_ASSIGN, KW_DIV_ASSIGN, KW_RAND,
   KW_RANDX, KW_TIME, KW_TICKS, KW_TRUE, KW_FALSE, KW_AXIS, KW_BUTTON, KW_JOYSTICK, KW_TARGET,
 };
+// clang-format on
 
 // Flags of any token: keywords have theirs, every other code has none.
 inline uint32_t token_flags(int token) {

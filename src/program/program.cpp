@@ -223,8 +223,7 @@ void Program::format_line(int line, char* text, int size, bool colours) const {
     } else if (is_constant_token(t)) {
       int c = t - kTokenConstant;
       if (constant_is_hex[c]) {
-        snprintf(piece, sizeof piece, " 0x%x",
-                 hex_digits_of(constant_values[c]));
+        snprintf(piece, sizeof piece, " 0x%x", hex_digits_of(constant_values[c]));
       } else if (colours) {
         snprintf(piece, sizeof piece, " %c%5.3f", kColourNumber, constant_values[c]);
       } else {
@@ -270,14 +269,14 @@ int Program::describe_token(int line, int token_index, char* text, int size) con
     bool alone = (p == 0 || tokens[p - 1] == kTokenLineEnd) && p + 1 < token_count &&
                  tokens[p + 1] == kTokenLineEnd;
     if (alone) snprintf(text, size, "[%s] is a label\n", variable_names[v]);
-    else snprintf(text, size, "[%s = %4.2f] is a variable\n", variable_names[v], variable_values[v]);
+    else
+      snprintf(text, size, "[%s = %4.2f] is a variable\n", variable_names[v], variable_values[v]);
     return kDescribedOther;
   }
   if (is_constant_token(t)) {
     int c = t - kTokenConstant;
     if (constant_is_hex[c]) {
-      snprintf(text, size, "[0x%x] is a number\n",
-               hex_digits_of(constant_values[c]));
+      snprintf(text, size, "[0x%x] is a number\n", hex_digits_of(constant_values[c]));
     } else {
       snprintf(text, size, "[%5.3f] is a number\n", constant_values[c]);
     }

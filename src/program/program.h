@@ -259,5 +259,5 @@ class Program {
 
   bool compile_stopped_ = false;
   bool entries_removed_ = false;  // print or load took entries without reporting a change
-  uint32_t refused_tables_ = 0;  // RefusedTable bits: one error line per full table and compile
+  uint32_t refused_tables_ = 0;   // RefusedTable bits: one error line per full table and compile
 };

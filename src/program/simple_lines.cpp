@@ -27,12 +27,23 @@ bool is_simple_operand(Token t) { return is_variable_token(t) || is_constant_tok
 // Functions of values only: no clock, random numbers, joystick or robot.
 bool is_simple_function(Token t) {
   switch (t) {
-    case KW_LOGNOT: case KW_BITNOT: case KW_ABS: case KW_INT: case KW_SQRT: case KW_SIN:
-    case KW_COS: case KW_TAN: case KW_ASIN: case KW_ACOS: case KW_ATAN: case KW_ATAN2:
-    case KW_MIN: case KW_MAX: case KW_LERP: case KW_VAR:
-      return true;
-    default:
-      return false;
+    case KW_LOGNOT:
+    case KW_BITNOT:
+    case KW_ABS:
+    case KW_INT:
+    case KW_SQRT:
+    case KW_SIN:
+    case KW_COS:
+    case KW_TAN:
+    case KW_ASIN:
+    case KW_ACOS:
+    case KW_ATAN:
+    case KW_ATAN2:
+    case KW_MIN:
+    case KW_MAX:
+    case KW_LERP:
+    case KW_VAR: return true;
+    default: return false;
   }
 }
 
@@ -129,8 +140,8 @@ float Program::run_postfix(int from) const {
       int arity = function_arity(t);
       depth -= arity - 1;
       float* args = stack + depth - 1;
-      args[0] = math_function_value(t, args[0], arity > 1 ? args[1] : 0.0f,
-                                    arity > 2 ? args[2] : 0.0f);
+      args[0] =
+          math_function_value(t, args[0], arity > 1 ? args[1] : 0.0f, arity > 2 ? args[2] : 0.0f);
     }
   }
   return stack[0];
@@ -202,7 +213,6 @@ int Program::run_simple_line() {
       update_current_line();
       return kSimpleDone;
     }
-    default:
-      return kSimpleNone;
+    default: return kSimpleNone;
   }
 }

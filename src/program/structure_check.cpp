@@ -22,10 +22,8 @@ bool closes_one_line_if(Token t) {
     case KW_ADD_ASSIGN:
     case KW_SUB_ASSIGN:
     case KW_MUL_ASSIGN:
-    case KW_DIV_ASSIGN:
-      return true;
-    default:
-      return false;
+    case KW_DIV_ASSIGN: return true;
+    default: return false;
   }
 }
 

@@ -18,8 +18,7 @@ static void log_to_app(const char* line) {
 }
 
 D3DApp::D3DApp(int max_w, int max_h)
-    : max_client_width(max_w), max_client_height(max_h), window_width(max_w),
-      window_height(max_h) {
+    : max_client_width(max_w), max_client_height(max_h), window_width(max_w), window_height(max_h) {
   g_platform_log = log_to_app;
 }
 
@@ -89,11 +88,13 @@ bool D3DApp::create_device(Platform& platform) {
   build_present_params();
   Result result = RESULT_OK;
   device = d3d->create_device(present_params, behaviour_flags | CREATE_MULTITHREADED, result);
-  if (!check_hr(device ? result : (result ? result : E_FAIL_RESULT), kSource, __LINE__) || !device) {
+  if (!check_hr(device ? result : (result ? result : E_FAIL_RESULT), kSource, __LINE__) ||
+      !device) {
     delete device;
     behaviour_flags = CREATE_SOFTWARE_VERTEXPROCESSING;
     device = d3d->create_device(present_params, behaviour_flags | CREATE_MULTITHREADED, result);
-    if (!check_hr(device ? result : (result ? result : E_FAIL_RESULT), kSource, __LINE__) || !device) {
+    if (!check_hr(device ? result : (result ? result : E_FAIL_RESULT), kSource, __LINE__) ||
+        !device) {
       delete device;
       device = nullptr;
       std::snprintf(device_error, sizeof device_error, "Cannot create the render device");

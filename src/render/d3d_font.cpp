@@ -75,9 +75,9 @@ float snap(float v, float step) { return step > 0 ? v - std::fmod(v, step) : v; 
 
 }  // namespace
 
-uint32_t g_text_palette[kTextPaletteSize] = {
-    0xFF000000u, 0xFFFF0000u, 0xFF00A000u, 0xFF0000FFu, 0xFF808080u, 0xFF00FFFFu,
-    0xFFFF00FFu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+uint32_t g_text_palette[kTextPaletteSize] = {0xFF000000u, 0xFFFF0000u, 0xFF00A000u, 0xFF0000FFu,
+                                             0xFF808080u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFF000000u,
+                                             0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
 
 void set_text_palette(bool light) {
   std::memcpy(g_text_palette, light ? kLightPalette : kDarkPalette, sizeof g_text_palette);
@@ -124,7 +124,8 @@ class D3DFont::DrawSink : public D3DFont::QuadSink {
     count_ += 6;
   }
   void flush() {
-    if (count_ > 0) device_.draw_primitive_up(PT_TRIANGLELIST, count_ / 3, chunk_, sizeof(TextVertex));
+    if (count_ > 0)
+      device_.draw_primitive_up(PT_TRIANGLELIST, count_ / 3, chunk_, sizeof(TextVertex));
     count_ = 0;
   }
 
@@ -151,26 +152,31 @@ bool D3DFont::create_device_objects() {
   if (!g_d3d_app || !g_d3d_app->device) return false;
   D3DApp& app = *g_d3d_app;
   unsigned wanted = wanted_texture_size(height);
-  unsigned max_size = app.max_texture_size > 0 ? static_cast<unsigned>(app.max_texture_size) : wanted;
+  unsigned max_size =
+      app.max_texture_size > 0 ? static_cast<unsigned>(app.max_texture_size) : wanted;
   unsigned size = std::min(wanted, max_size);
   text_scale = size < wanted ? static_cast<float>(size) / wanted : 1.0f;
   GlyphRasteriser raster;
   // Points to pixels at the screen's resolution, to the nearest integer.
   int dpi = static_cast<int>(kScreenDpi * text_scale);
   int pixels = (height * dpi + 36) / 72;
-  if (!raster.open(face, pixels, flags & FONT_BOLD, flags & FONT_ITALIC, flags & FONT_FIXED)) return false;
+  if (!raster.open(face, pixels, flags & FONT_BOLD, flags & FONT_ITALIC, flags & FONT_FIXED))
+    return false;
   // Large bold faces need more room than the point size gives: the texture grows until every
   // glyph fits (up to the device's limit, where the last rows are cut).
   int cells[kFontGlyphs][2] = {};
   while (!lay_out(raster, size, size, glyphs, cells) && size * 2 <= max_size) size *= 2;
   texture_width = texture_height = size;
   Result result = RESULT_OK;
-  glyph_texture = app.device->create_texture(size, size, 1, FMT_A4R4G4B4, TexturePool::managed, &result);
-  if (!QV_CHECK(glyph_texture ? RESULT_OK : (result != RESULT_OK ? result : E_FAIL_RESULT), kSource))
+  glyph_texture =
+      app.device->create_texture(size, size, 1, FMT_A4R4G4B4, TexturePool::managed, &result);
+  if (!QV_CHECK(glyph_texture ? RESULT_OK : (result != RESULT_OK ? result : E_FAIL_RESULT),
+                kSource))
     return false;
   std::vector<uint8_t> coverage(static_cast<size_t>(size) * size, 0);
   for (int i = 0; i < kFontGlyphs; ++i)
-    raster.draw(static_cast<uint8_t>(kFirstGlyph + i), cells[i][0], cells[i][1], coverage.data(), size, size);
+    raster.draw(static_cast<uint8_t>(kFirstGlyph + i), cells[i][0], cells[i][1], coverage.data(),
+                size, size);
   fill_glyph_texture(*glyph_texture, coverage.data());
   return true;
 }
@@ -196,8 +202,9 @@ bool D3DFont::measure_text(const char* text, TextSize* size) const {
   return true;
 }
 
-bool D3DFont::start_placement(float x1, float y1, float x2, float y2, const char* text, unsigned format,
-                              float dx, float dy, float scale_x, float scale_y, Placement& at) const {
+bool D3DFont::start_placement(float x1, float y1, float x2, float y2, const char* text,
+                              unsigned format, float dx, float dy, float scale_x, float scale_y,
+                              Placement& at) const {
   if (!text || !g_d3d_app || !g_d3d_app->device) return false;
   const Viewport& view = g_d3d_app->device->viewport();
   float w = view.width > 0 ? static_cast<float>(view.width) : 1.0f;
@@ -255,8 +262,8 @@ void D3DFont::place_glyphs(const char* text, Placement& at, uint32_t colour, Qua
       float x2 = at.x + gw, y2 = at.y + gh;
       // Bottom edge v2, top edge v1; u1 left, u2 right.
       TextVertex quad[6] = {{at.x, at.y, 0, colour, g[0], g[3]}, {at.x, y2, 0, colour, g[0], g[1]},
-                            {x2, at.y, 0, colour, g[2], g[3]}, {x2, at.y, 0, colour, g[2], g[3]},
-                            {at.x, y2, 0, colour, g[0], g[1]}, {x2, y2, 0, colour, g[2], g[1]}};
+                            {x2, at.y, 0, colour, g[2], g[3]},   {x2, at.y, 0, colour, g[2], g[3]},
+                            {at.x, y2, 0, colour, g[0], g[1]},   {x2, y2, 0, colour, g[2], g[1]}};
       sink.add(quad);
     }
     at.x += gw;
@@ -279,8 +286,8 @@ void D3DFont::restore_states(RenderDevice& device) const {
   device.set_texture(0, nullptr);
 }
 
-bool D3DFont::draw_text(float x1, float y1, float x2, float y2, const char* text, unsigned format, float dx,
-                        float dy, float scale_x, float scale_y, uint32_t colour) {
+bool D3DFont::draw_text(float x1, float y1, float x2, float y2, const char* text, unsigned format,
+                        float dx, float dy, float scale_x, float scale_y, uint32_t colour) {
   Placement at;
   if (!start_placement(x1, y1, x2, y2, text, format, dx, dy, scale_x, scale_y, at)) return false;
   at.clip = true;
@@ -299,15 +306,17 @@ void D3DFont::begin_batch() {
   batch_triangles = 0;
 }
 
-void D3DFont::batch_text(float x, float y, const char* text, uint32_t colour, float scale_x, float scale_y) {
+void D3DFont::batch_text(float x, float y, const char* text, uint32_t colour, float scale_x,
+                         float scale_y) {
   Placement at;
   if (!start_placement(x, y, x, y, text, 0, 0, 0, scale_x, scale_y, at)) return;
   BatchSink sink(*this);
   place_glyphs(text, at, colour, sink);
 }
 
-void D3DFont::batch_text_in_rect(float x1, float y1, float x2, float y2, const char* text, unsigned format,
-                                 float dx, float dy, float scale_x, float scale_y, uint32_t colour) {
+void D3DFont::batch_text_in_rect(float x1, float y1, float x2, float y2, const char* text,
+                                 unsigned format, float dx, float dy, float scale_x, float scale_y,
+                                 uint32_t colour) {
   Placement at;
   if (!start_placement(x1, y1, x2, y2, text, format, dx, dy, scale_x, scale_y, at)) return;
   at.clip = true;

@@ -60,11 +60,12 @@ class D3DFont {
   // Width of the widest line and the total height, in texels; false only for a missing text.
   bool measure_text(const char* text, TextSize* size) const;
   // Draws now, clipped to the rectangle (x1, y1)-(x2, y2).
-  bool draw_text(float x1, float y1, float x2, float y2, const char* text, unsigned format, float dx,
-                 float dy, float scale_x, float scale_y, uint32_t colour);
+  bool draw_text(float x1, float y1, float x2, float y2, const char* text, unsigned format,
+                 float dx, float dy, float scale_x, float scale_y, uint32_t colour);
   void begin_batch();
   // Queues a text at a point, without clipping, centring or wrapping.
-  void batch_text(float x, float y, const char* text, uint32_t colour, float scale_x, float scale_y);
+  void batch_text(float x, float y, const char* text, uint32_t colour, float scale_x,
+                  float scale_y);
   // Queues what draw_text would draw; no device state changes.
   void batch_text_in_rect(float x1, float y1, float x2, float y2, const char* text, unsigned format,
                           float dx, float dy, float scale_x, float scale_y, uint32_t colour);

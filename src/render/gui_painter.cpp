@@ -66,7 +66,8 @@ struct GuiPainter::ColourVertex {
 };
 
 GuiPainter::GuiPainter() {
-  for (int i = 0; i < kPainterFonts; ++i) fonts[i] = new D3DFont("NULL", kFonts[i].points, kFonts[i].flags);
+  for (int i = 0; i < kPainterFonts; ++i)
+    fonts[i] = new D3DFont("NULL", kFonts[i].points, kFonts[i].flags);
 }
 
 GuiPainter::~GuiPainter() {
@@ -103,7 +104,8 @@ bool GuiPainter::load_texture_resource(int resource_id, DeviceTexture** holder, 
     g_d3d_app->log("No picture resource %d", resource_id);
     return false;
   }
-  return g_d3d_app->load_texture_from_memory(bytes.data, bytes.size, "picture resource", holder, colour_key);
+  return g_d3d_app->load_texture_from_memory(bytes.data, bytes.size, "picture resource", holder,
+                                             colour_key);
 }
 
 bool GuiPainter::load_text_resource(int resource_id, char* buffer, int buffer_size) {
@@ -134,32 +136,36 @@ D3DFont* GuiPainter::font_at(int index) const {
   return index >= 0 && index < kPainterFonts ? fonts[index] : nullptr;
 }
 
-void GuiPainter::draw_text(float x1, float y1, float x2, float y2, const char* text, float red, float green,
-                           float blue, float alpha, bool bold, unsigned format) {
+void GuiPainter::draw_text(float x1, float y1, float x2, float y2, const char* text, float red,
+                           float green, float blue, float alpha, bool bold, unsigned format) {
   if (D3DFont* font = font_at(bold ? FONT_BOLD_10 : FONT_NORMAL))
-    font->draw_text(x1, y1, x2, y2, text, format, 0, 0, font_scale_x, font_scale_y, argb(red, green, blue, alpha));
+    font->draw_text(x1, y1, x2, y2, text, format, 0, 0, font_scale_x, font_scale_y,
+                    argb(red, green, blue, alpha));
 }
 
-void GuiPainter::batch_text(float x1, float y1, float x2, float y2, const char* text, float red, float green,
-                            float blue, float alpha, bool bold, unsigned format) {
+void GuiPainter::batch_text(float x1, float y1, float x2, float y2, const char* text, float red,
+                            float green, float blue, float alpha, bool bold, unsigned format) {
   if (D3DFont* font = font_at(bold ? FONT_BOLD_10 : FONT_NORMAL))
     font->batch_text_in_rect(x1, y1, x2, y2, text, format, 0, 0, font_scale_x, font_scale_y,
                              argb(red, green, blue, alpha));
 }
 
-void GuiPainter::draw_text_font(float x1, float y1, float x2, float y2, const char* text, uint32_t colour,
-                                float scale_x, float scale_y, int font, unsigned format) {
+void GuiPainter::draw_text_font(float x1, float y1, float x2, float y2, const char* text,
+                                uint32_t colour, float scale_x, float scale_y, int font,
+                                unsigned format) {
   if (D3DFont* f = font_at(font))
-    f->draw_text(x1, y1, x2, y2, text, format, 0, 0, scale_x * font_scale_x, scale_y * font_scale_y, colour);
+    f->draw_text(x1, y1, x2, y2, text, format, 0, 0, scale_x * font_scale_x, scale_y * font_scale_y,
+                 colour);
 }
 
 void GuiPainter::begin_text_batch(int font) {
   if (D3DFont* f = font_at(font)) f->begin_batch();
 }
 
-void GuiPainter::batch_text_at(float x, float y, const char* text, uint32_t colour, float scale_x, float scale_y,
-                               int font) {
-  if (D3DFont* f = font_at(font)) f->batch_text(x, y, text, colour, scale_x * font_scale_x, scale_y * font_scale_y);
+void GuiPainter::batch_text_at(float x, float y, const char* text, uint32_t colour, float scale_x,
+                               float scale_y, int font) {
+  if (D3DFont* f = font_at(font))
+    f->batch_text(x, y, text, colour, scale_x * font_scale_x, scale_y * font_scale_y);
 }
 
 void GuiPainter::flush_text_batch(int font) {
@@ -185,7 +191,8 @@ void GuiPainter::fill_rect(float x1, float y1, float x2, float y2, uint32_t colo
   gradient_rect(x1, y1, x2, y2, colour, colour);
 }
 
-void GuiPainter::gradient_rect(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2) {
+void GuiPainter::gradient_rect(float x1, float y1, float x2, float y2, uint32_t colour1,
+                               uint32_t colour2) {
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
   v[0] = {x1, y1, 0, colour1};
@@ -206,8 +213,8 @@ void GuiPainter::frame_rect(float x1, float y1, float x2, float y2, uint32_t col
   draw_colour(PT_LINESTRIP, 4, 5);
 }
 
-void GuiPainter::draw_tab(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2,
-                          uint32_t outline) {
+void GuiPainter::draw_tab(float x1, float y1, float x2, float y2, uint32_t colour1,
+                          uint32_t colour2, uint32_t outline) {
   float e = 0.3f * (y2 - y1);
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
@@ -224,8 +231,8 @@ void GuiPainter::draw_tab(float x1, float y1, float x2, float y2, uint32_t colou
   draw_colour(PT_LINESTRIP, 4, 5);
 }
 
-void GuiPainter::draw_bevel_frame(float x1, float y1, float x2, float y2, bool sunken, uint32_t colour_a,
-                                  uint32_t colour_b) {
+void GuiPainter::draw_bevel_frame(float x1, float y1, float x2, float y2, bool sunken,
+                                  uint32_t colour_a, uint32_t colour_b) {
   if (sunken) std::swap(colour_a, colour_b);
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
@@ -240,7 +247,8 @@ void GuiPainter::draw_bevel_frame(float x1, float y1, float x2, float y2, bool s
   draw_colour(PT_LINELIST, 4, 8);
 }
 
-void GuiPainter::draw_crosshair(float x1, float y1, float x2, float y2, float dx, float dy, uint32_t colour) {
+void GuiPainter::draw_crosshair(float x1, float y1, float x2, float y2, float dx, float dy,
+                                uint32_t colour) {
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
   v[0] = {x1, y1 + dy, 0, colour};
@@ -265,8 +273,8 @@ void GuiPainter::draw_spokes(float x, float y, float inner, float outer, uint32_
   draw_colour(PT_LINELIST, 8, 16);
 }
 
-void GuiPainter::draw_circle(float x, float y, float radius, uint32_t colour, int segments, float start_angle,
-                             float x_factor) {
+void GuiPainter::draw_circle(float x, float y, float radius, uint32_t colour, int segments,
+                             float start_angle, float x_factor) {
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
   // A closed polyline of n segments takes n + 1 points of the scratch.
@@ -313,8 +321,8 @@ void GuiPainter::draw_x_mark(float x1, float y1, float x2, float y2, uint32_t co
 // A triangle pointing along one axis: its tip at the middle of the near side, its base on the far
 // side; inset moves tip and base in by 0.35 of the extent along it and the base's ends by 0.25
 // across it.
-static void pointing_triangle(float tip, float base, float side1, float side2, bool inset, float out[3][2],
-                              bool horizontal) {
+static void pointing_triangle(float tip, float base, float side1, float side2, bool inset,
+                              float out[3][2], bool horizontal) {
   float along = base - tip, across = side2 - side1;
   if (inset) {
     tip += 0.35f * along;
@@ -340,19 +348,23 @@ void GuiPainter::fill_pointing_triangle(float tip, float base, float side1, floa
   draw_colour(PT_TRIANGLELIST, 1, 3);
 }
 
-void GuiPainter::draw_triangle_left(float x1, float y1, float x2, float y2, uint32_t colour, bool inset) {
+void GuiPainter::draw_triangle_left(float x1, float y1, float x2, float y2, uint32_t colour,
+                                    bool inset) {
   fill_pointing_triangle(x1, x2, y1, y2, inset, true, colour);
 }
 
-void GuiPainter::draw_triangle_right(float x1, float y1, float x2, float y2, uint32_t colour, bool inset) {
+void GuiPainter::draw_triangle_right(float x1, float y1, float x2, float y2, uint32_t colour,
+                                     bool inset) {
   fill_pointing_triangle(x2, x1, y1, y2, inset, true, colour);
 }
 
-void GuiPainter::draw_triangle_up(float x1, float y1, float x2, float y2, uint32_t colour, bool inset) {
+void GuiPainter::draw_triangle_up(float x1, float y1, float x2, float y2, uint32_t colour,
+                                  bool inset) {
   fill_pointing_triangle(y2, y1, x1, x2, inset, false, colour);
 }
 
-void GuiPainter::draw_triangle_down(float x1, float y1, float x2, float y2, uint32_t colour, bool inset) {
+void GuiPainter::draw_triangle_down(float x1, float y1, float x2, float y2, uint32_t colour,
+                                    bool inset) {
   fill_pointing_triangle(y1, y2, x1, x2, inset, false, colour);
 }
 
@@ -365,16 +377,20 @@ static void draw_textured_quad(RenderDevice& d, PrimitiveType type, const Textur
   d.set_texture(0, nullptr);
 }
 
-void GuiPainter::draw_textured_rect_uv(float x1, float y1, float x2, float y2, float u1, float v1, float u2,
-                                       float v2, uint32_t colour, DeviceTexture* texture) {
+void GuiPainter::draw_textured_rect_uv(float x1, float y1, float x2, float y2, float u1, float v1,
+                                       float u2, float v2, uint32_t colour,
+                                       DeviceTexture* texture) {
   RenderDevice* d = device();
   if (!d) return;
-  TexturedVertex q[4] = {{x1, y1, 0, colour, u1, v1}, {x1, y2, 0, colour, u1, v2},
-                         {x2, y1, 0, colour, u2, v1}, {x2, y2, 0, colour, u2, v2}};
+  TexturedVertex q[4] = {{x1, y1, 0, colour, u1, v1},
+                         {x1, y2, 0, colour, u1, v2},
+                         {x2, y1, 0, colour, u2, v1},
+                         {x2, y2, 0, colour, u2, v2}};
   draw_textured_quad(*d, PT_TRIANGLESTRIP, q, texture);
 }
 
-void GuiPainter::draw_textured_rect(float x1, float y1, float x2, float y2, uint32_t colour, DeviceTexture* texture) {
+void GuiPainter::draw_textured_rect(float x1, float y1, float x2, float y2, uint32_t colour,
+                                    DeviceTexture* texture) {
   draw_textured_rect_uv(x1, y1, x2, y2, 0, 1, 1, 0, colour, texture);
 }
 
@@ -387,12 +403,18 @@ void GuiPainter::draw_rotated_quad(float x, float y, float radius, float angle, 
   TexturedVertex q[4];
   for (int k = 0; k < 4; ++k) {
     float a = angle + kPi / 4 + k * kPi / 2;
-    q[k] = {x + radius * std::cos(a), y + radius * 4.0f / 3.0f * std::sin(a), 0, colour, kUv[k][0], kUv[k][1]};
+    q[k] = {x + radius * std::cos(a),
+            y + radius * 4.0f / 3.0f * std::sin(a),
+            0,
+            colour,
+            kUv[k][0],
+            kUv[k][1]};
   }
   draw_textured_quad(*d, PT_TRIANGLEFAN, q, texture);
 }
 
-void GuiPainter::draw_direction_arrow(float x, float y, float length, float angle, uint32_t colour) {
+void GuiPainter::draw_direction_arrow(float x, float y, float length, float angle,
+                                      uint32_t colour) {
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
   float half = length / 2, head = length / 4;
@@ -435,17 +457,17 @@ void GuiPainter::draw_cross_3d(float x, float y, float z, float d, uint32_t colo
   draw_colour(PT_LINELIST, 3, 6);
 }
 
-void GuiPainter::draw_wire_box(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour,
-                               float drop_height) {
+void GuiPainter::draw_wire_box(float x1, float y1, float z1, float x2, float y2, float z2,
+                               uint32_t colour, float drop_height) {
   RenderDevice* dev = device();
   if (!dev) return;
   set_white_material(*dev);
   // One strip over all twelve edges: the bottom square, up, the top square, then the three
   // remaining uprights walked down and up.
-  const float path[][3] = {{x1, y1, z1}, {x2, y1, z1}, {x2, y1, z2}, {x1, y1, z2}, {x1, y1, z1},
-                           {x1, y2, z1}, {x2, y2, z1}, {x2, y2, z2}, {x1, y2, z2}, {x1, y2, z1},
-                           {x2, y2, z1}, {x2, y1, z1}, {x2, y1, z2}, {x2, y2, z2}, {x1, y2, z2},
-                           {x1, y1, z2}};
+  const float path[][3] = {{x1, y1, z1}, {x2, y1, z1}, {x2, y1, z2}, {x1, y1, z2},
+                           {x1, y1, z1}, {x1, y2, z1}, {x2, y2, z1}, {x2, y2, z2},
+                           {x1, y2, z2}, {x1, y2, z1}, {x2, y2, z1}, {x2, y1, z1},
+                           {x2, y1, z2}, {x2, y2, z2}, {x1, y2, z2}, {x1, y1, z2}};
   constexpr int kPoints = sizeof path / sizeof path[0];
   int capacity = 0;
   ColourVertex* v = colour_vertices(capacity);
@@ -507,15 +529,16 @@ void GuiPainter::compose_splash(const char* text, uint32_t* out) {
   if (!out) return;
   if (splash_bitmap.size() == static_cast<size_t>(kSplashWidth) * kSplashHeight)
     std::copy(splash_bitmap.begin(), splash_bitmap.end(), out);
-  else
-    std::fill(out, out + kSplashWidth * kSplashHeight, 0xFF000000u);
+  else std::fill(out, out + kSplashWidth * kSplashHeight, 0xFF000000u);
   for (int y = kStripTop; y < kStripBottom; ++y)
-    std::fill(out + y * kSplashWidth + kStripLeft, out + y * kSplashWidth + kStripRight, kStripColour);
+    std::fill(out + y * kSplashWidth + kStripLeft, out + y * kSplashWidth + kStripRight,
+              kStripColour);
   // White text from the top left of its rectangle, cut at the strip's right edge.
   constexpr int kTextWidth = kStripRight - kSplashTextLeft, kTextHeight = kStripBottom - kStripTop;
   uint8_t coverage[kTextWidth * kTextHeight] = {};
   int x = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p && x < kTextWidth; ++p) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+       *p && x < kTextWidth; ++p) {
     int cx = 0, cy = 0;
     splash_font.extent(*p, cx, cy);
     splash_font.draw(*p, x, 0, coverage, kTextWidth, kTextHeight);

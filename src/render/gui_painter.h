@@ -63,8 +63,8 @@ class GuiPainter {
   void draw_text_font(float x1, float y1, float x2, float y2, const char* text, uint32_t colour,
                       float scale_x, float scale_y, int font, unsigned format);
   void begin_text_batch(int font);
-  void batch_text_at(float x, float y, const char* text, uint32_t colour, float scale_x, float scale_y,
-                     int font);
+  void batch_text_at(float x, float y, const char* text, uint32_t colour, float scale_x,
+                     float scale_y, int font);
   void flush_text_batch(int font);
 
   // Shapes, each one draw call from the vertex scratch.
@@ -90,8 +90,10 @@ class GuiPainter {
   void draw_triangle_down(float x1, float y1, float x2, float y2, uint32_t colour, bool inset);
   void draw_textured_rect_uv(float x1, float y1, float x2, float y2, float u1, float v1, float u2,
                              float v2, uint32_t colour, DeviceTexture* texture);
-  void draw_textured_rect(float x1, float y1, float x2, float y2, uint32_t colour, DeviceTexture* texture);
-  void draw_rotated_quad(float x, float y, float radius, float angle, uint32_t colour, DeviceTexture* texture);
+  void draw_textured_rect(float x1, float y1, float x2, float y2, uint32_t colour,
+                          DeviceTexture* texture);
+  void draw_rotated_quad(float x, float y, float radius, float angle, uint32_t colour,
+                         DeviceTexture* texture);
   void draw_direction_arrow(float x, float y, float length, float angle, uint32_t colour);
   void draw_tooltip(float x1, float y1, float x2, float y2, const char* text);
   void draw_cross_3d(float x, float y, float z, float d, uint32_t colour);
@@ -135,8 +137,8 @@ class GuiPainter {
   ColourVertex* colour_vertices(int& capacity);
   void draw_colour(uint32_t primitive, int count, int vertices);
   D3DFont* font_at(int index) const;
-  void fill_pointing_triangle(float tip, float base, float side1, float side2, bool inset, bool horizontal,
-                              uint32_t colour);
+  void fill_pointing_triangle(float tip, float base, float side1, float side2, bool inset,
+                              bool horizontal, uint32_t colour);
 };
 
 extern GuiPainter* g_painter;

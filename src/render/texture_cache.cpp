@@ -34,10 +34,10 @@ bool read_image(const char* path, Image& image) {
 
 // Copies face 0 of image into a new texture of format, with levels mip levels (0: the full
 // chain); levels the file does not carry are made by averaging.
-DeviceTexture* make_texture(RenderDevice& device, const Image& image, PixelFormat format, int levels,
-                            Result& result) {
-  DeviceTexture* texture =
-      device.create_texture(image.width, image.height, levels, format, TexturePool::managed, &result);
+DeviceTexture* make_texture(RenderDevice& device, const Image& image, PixelFormat format,
+                            int levels, Result& result) {
+  DeviceTexture* texture = device.create_texture(image.width, image.height, levels, format,
+                                                 TexturePool::managed, &result);
   if (!texture) return nullptr;
   int bytes = pixel_format_bytes(format);
   std::vector<uint32_t> current = image.plane(0, 0);
@@ -58,7 +58,8 @@ DeviceTexture* make_texture(RenderDevice& device, const Image& image, PixelForma
     auto* dst = static_cast<uint8_t*>(rect.bits);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        argb_to_texel(format, current[static_cast<size_t>(y) * w + x], dst + y * rect.pitch + x * bytes);
+        argb_to_texel(format, current[static_cast<size_t>(y) * w + x],
+                      dst + y * rect.pitch + x * bytes);
     texture->unlock(level);
   }
   return texture;
@@ -126,7 +127,8 @@ static bool data_file_exists(const std::string& name) {
   return std::filesystem::is_regular_file(real, ec);
 }
 
-int D3DApp::load_texture_in(const char* folder, const char* name, DeviceTexture** out, bool cached) {
+int D3DApp::load_texture_in(const char* folder, const char* name, DeviceTexture** out,
+                            bool cached) {
   if (!out) return 0;
   *out = nullptr;
   if (!folder || !name) return 0;
@@ -156,7 +158,8 @@ bool D3DApp::load_texture_plain(const char* path, DeviceTexture** out) {
   Image image;
   if (!read_image(path, image)) return false;
   Result result = RESULT_OK;
-  *out = make_texture(*device, image, std::strstr(path, ".dds") ? FMT_A8R8G8B8 : FMT_R5G6B5, 1, result);
+  *out = make_texture(*device, image, std::strstr(path, ".dds") ? FMT_A8R8G8B8 : FMT_R5G6B5, 1,
+                      result);
   if (!*out) check_hr(result != RESULT_OK ? result : E_FAIL_RESULT, kSource, __LINE__);
   return *out != nullptr;
 }
@@ -190,8 +193,10 @@ bool D3DApp::load_cube_texture(const char* path, DeviceTexture** out) {
     return false;
   }
   Result result = RESULT_OK;
-  DeviceTexture* cube = device->create_cube_texture(image.width, use_mipmaps ? 0 : 1, FMT_A8R8G8B8, &result);
-  if (!check_hr(cube ? RESULT_OK : (result != RESULT_OK ? result : E_FAIL_RESULT), kSource, __LINE__))
+  DeviceTexture* cube =
+      device->create_cube_texture(image.width, use_mipmaps ? 0 : 1, FMT_A8R8G8B8, &result);
+  if (!check_hr(cube ? RESULT_OK : (result != RESULT_OK ? result : E_FAIL_RESULT), kSource,
+                __LINE__))
     return false;
   for (int face = 0; face < 6; ++face) {
     std::vector<uint32_t> current = image.plane(image.faces == 6 ? face : 0, 0);
@@ -202,16 +207,16 @@ bool D3DApp::load_cube_texture(const char* path, DeviceTexture** out) {
           current = image.plane(image.faces == 6 ? face : 0, level);
         } else {
           std::vector<uint32_t> next(static_cast<size_t>(w) * w);
-          downsample_plane(current.data(), cube->level_width(level - 1), cube->level_width(level - 1),
-                           next.data());
+          downsample_plane(current.data(), cube->level_width(level - 1),
+                           cube->level_width(level - 1), next.data());
           current.swap(next);
         }
       }
       LockedRect rect;
       if (!cube->lock(level, rect, face)) break;
       for (int y = 0; y < w; ++y)
-        std::memcpy(static_cast<uint8_t*>(rect.bits) + y * rect.pitch, current.data() + static_cast<size_t>(y) * w,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
+                    current.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
       cube->unlock(level, face);
     }
   }
@@ -255,7 +260,8 @@ bool D3DApp::create_texture(DeviceTexture** out, int width, int height, bool fil
   *out = nullptr;
   if (!device) return false;
   Result result = RESULT_OK;
-  DeviceTexture* texture = device->create_texture(width, height, 1, FMT_A8R8G8B8, TexturePool::managed, &result);
+  DeviceTexture* texture =
+      device->create_texture(width, height, 1, FMT_A8R8G8B8, TexturePool::managed, &result);
   if (!texture) {
     check_hr(result != RESULT_OK ? result : E_FAIL_RESULT, kSource, __LINE__);
     return false;
@@ -272,7 +278,8 @@ bool D3DApp::create_texture(DeviceTexture** out, int width, int height, bool fil
   return true;
 }
 
-bool D3DApp::create_render_texture(DeviceTexture*& holder, int width, int height, PixelFormat format) {
+bool D3DApp::create_render_texture(DeviceTexture*& holder, int width, int height,
+                                   PixelFormat format) {
   if (holder) return true;
   if (!device) return false;
   Result result = RESULT_OK;
@@ -281,7 +288,8 @@ bool D3DApp::create_render_texture(DeviceTexture*& holder, int width, int height
   return holder != nullptr;
 }
 
-bool D3DApp::create_render_to_surface(RenderToSurface*& holder, int width, int height, PixelFormat format) {
+bool D3DApp::create_render_to_surface(RenderToSurface*& holder, int width, int height,
+                                      PixelFormat format) {
   if (holder) return true;
   if (!device) return false;
   Result result = RESULT_OK;
@@ -304,8 +312,9 @@ bool D3DApp::load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, 
     check_hr(result != RESULT_OK ? result : E_FAIL_RESULT, kSource, __LINE__);
     return false;
   }
-  DeviceTexture* bump = device->create_texture(picture->width(), picture->height(), picture->levels(), FMT_V8U8,
-                                               TexturePool::managed, &result);
+  DeviceTexture* bump =
+      device->create_texture(picture->width(), picture->height(), picture->levels(), FMT_V8U8,
+                             TexturePool::managed, &result);
   if (!bump) {
     check_hr(result != RESULT_OK ? result : E_FAIL_RESULT, kSource, __LINE__);
     delete picture;
@@ -318,7 +327,8 @@ bool D3DApp::load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, 
     auto texel = [&](int x, int y) {
       x = (x + w) % w;
       y = (y + h) % h;
-      return *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(src.bits) + y * src.pitch + x * 4);
+      return *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(src.bits) + y * src.pitch +
+                                                x * 4);
     };
     for (int y = 0; y < h; ++y) {
       auto* row = static_cast<int8_t*>(dst.bits) + y * dst.pitch;
@@ -328,8 +338,10 @@ bool D3DApp::load_bump_map(const char* path, DeviceTexture** out, bool mipmaps, 
           du = static_cast<int>(texel(x, y) & 255) - 128;
           dv = static_cast<int>((texel(x, y) >> 16) & 255) - 128;
         } else {
-          du = (static_cast<int>(texel(x + 1, y) & 255) - static_cast<int>(texel(x - 1, y) & 255)) / 2;
-          dv = (static_cast<int>(texel(x, y + 1) & 255) - static_cast<int>(texel(x, y - 1) & 255)) / 2;
+          du = (static_cast<int>(texel(x + 1, y) & 255) - static_cast<int>(texel(x - 1, y) & 255)) /
+               2;
+          dv = (static_cast<int>(texel(x, y + 1) & 255) - static_cast<int>(texel(x, y - 1) & 255)) /
+               2;
         }
         row[2 * x] = static_cast<int8_t>(du);
         row[2 * x + 1] = static_cast<int8_t>(dv);

@@ -82,12 +82,8 @@ void read_fields(const Tokens& tokens, const Field* fields, int n, ComponentLine
       case 't':
         std::snprintf(static_cast<char*>(fields[f].target), kComponentLineChars, "%s", token);
         break;
-      case 'f':
-        ok = read_float(token, *static_cast<float*>(fields[f].target));
-        break;
-      case 'i':
-        ok = read_int(token, *static_cast<int*>(fields[f].target));
-        break;
+      case 'f': ok = read_float(token, *static_cast<float*>(fields[f].target)); break;
+      case 'i': ok = read_int(token, *static_cast<int*>(fields[f].target)); break;
     }
     if (!ok) {
       out.bad_field = t;
@@ -110,7 +106,8 @@ void read_value_line(const char* line, const char* key, ComponentLine& out) {
 }  // namespace
 
 void lower_case(char* line) {
-  for (char* p = line; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (char* p = line; *p; ++p)
+    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
 ComponentKey find_component_key(const char* line) {
@@ -126,8 +123,7 @@ bool parse_component_line(const char* line, ComponentLine& out) {
   out.key = find_component_key(line);
   ComponentLine& l = out;
   switch (out.key) {
-    case KEY_NONE:
-      return false;
+    case KEY_NONE: return false;
     case KEY_ANIM_RATE:
       l.value = 2.0f;
       read_value_line(line, "[anim_rate]", l);
@@ -137,16 +133,15 @@ bool parse_component_line(const char* line, ComponentLine& out) {
       l.value = 1.0f;
       read_value_line(line, out.key == KEY_DENSITY ? "[density]" : "[mass]", l);
       return true;
-    default:
-      break;
+    default: break;
   }
   Tokens tokens(line);
   switch (out.key) {
     case KEY_PART:
     case KEY_DUMMY: {
-      const Field f[] = {{'w', l.word},          {'f', &l.position[0]}, {'f', &l.position[1]},
-                         {'f', &l.position[2]},  {'f', &l.scale[0]},    {'f', &l.scale[1]},
-                         {'f', &l.scale[2]},     {'f', &l.angles[0]},   {'f', &l.angles[1]},
+      const Field f[] = {{'w', l.word},         {'f', &l.position[0]}, {'f', &l.position[1]},
+                         {'f', &l.position[2]}, {'f', &l.scale[0]},    {'f', &l.scale[1]},
+                         {'f', &l.scale[2]},    {'f', &l.angles[0]},   {'f', &l.angles[1]},
                          {'f', &l.angles[2]}};
       read_fields(tokens, f, 10, l);
       break;
@@ -159,7 +154,8 @@ bool parse_component_line(const char* line, ComponentLine& out) {
       break;
     }
     case KEY_INPUT: {
-      const Field f[] = {{'w', l.word}, {'i', &l.number1}, {'t', l.type}, {'f', &l.min}, {'f', &l.max}};
+      const Field f[] = {
+          {'w', l.word}, {'i', &l.number1}, {'t', l.type}, {'f', &l.min}, {'f', &l.max}};
       read_fields(tokens, f, 5, l);
       break;
     }
@@ -181,8 +177,7 @@ bool parse_component_line(const char* line, ComponentLine& out) {
       read_fields(tokens, f, 6, l);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return true;
 }
@@ -200,9 +195,9 @@ OutputKind output_kind_of(const char* type) {
   struct {
     const char* word;
     OutputKind kind;
-  } const order[] = {{"damage", OUTPUT_DAMAGE},       {"laser", OUTPUT_LASER},
-                     {"magnet", OUTPUT_MAGNET},       {"collision", OUTPUT_COLLISION},
-                     {"distance", OUTPUT_DISTANCE},   {"position", OUTPUT_POSITION},
+  } const order[] = {{"damage", OUTPUT_DAMAGE},      {"laser", OUTPUT_LASER},
+                     {"magnet", OUTPUT_MAGNET},      {"collision", OUTPUT_COLLISION},
+                     {"distance", OUTPUT_DISTANCE},  {"position", OUTPUT_POSITION},
                      {"direction", OUTPUT_DIRECTION}};
   for (const auto& o : order) {
     if (std::strstr(type, o.word)) return o.kind;

@@ -33,11 +33,11 @@ struct ComponentLine {
   char type[kComponentLineChars] = {};
   // [anim_rate] rate, [density]/[mass] value, [sound] range, [light] size.
   float value = 0.0f;
-  float position[3] = {};          // x, y, z of parts, dummies, joint anchors and lights
-  float scale[3] = {1, 1, 1};      // sx, sy, sz
-  float angles[3] = {};            // alfa (pitch), beta (yaw), gama (roll)
-  int number1 = 0;                 // [joint] part1, [input] joint, [output] part
-  int number2 = 0;                 // [joint] part2
+  float position[3] = {};      // x, y, z of parts, dummies, joint anchors and lights
+  float scale[3] = {1, 1, 1};  // sx, sy, sz
+  float angles[3] = {};        // alfa (pitch), beta (yaw), gama (roll)
+  int number1 = 0;             // [joint] part1, [input] joint, [output] part
+  int number2 = 0;             // [joint] part2
   float min = 0.0f;
   float max = 0.0f;
   // Field number (from 1, after the key) of the first field that was present but unreadable;

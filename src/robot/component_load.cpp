@@ -142,7 +142,8 @@ void Component::load(Robot* owner_robot, const char* component_name, float dx, f
       if (!is_blank(line)) log_line(at, "no known key, skipped");
       continue;
     }
-    if (l.bad_field) log_line(at, "field %d unreadable, it and the rest keep their defaults", l.bad_field);
+    if (l.bad_field)
+      log_line(at, "field %d unreadable, it and the rest keep their defaults", l.bad_field);
     load_line(l, o0, at.line);
   }
 }
@@ -155,9 +156,7 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
   const float in_robot[3] = {offset[0] + l.position[0], offset[1] + l.position[1],
                              offset[2] + l.position[2]};
   switch (l.key) {
-    case KEY_ANIM_RATE:
-      robot->anim_rate = l.value;
-      break;
+    case KEY_ANIM_RATE: robot->anim_rate = l.value; break;
     case KEY_DENSITY:
     case KEY_MASS:
       if (g_physics) {
@@ -181,12 +180,8 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
         mesh->set_material_kind(l.word);
       }
       break;
-    case KEY_JOINT:
-      load_joint(l, in_robot, at.line);
-      break;
-    case KEY_INPUT:
-      load_input(l, at.line);
-      break;
+    case KEY_JOINT: load_joint(l, in_robot, at.line); break;
+    case KEY_INPUT: load_input(l, at.line); break;
     case KEY_OUTPUT:
       if (!l.word[0]) break;
       if (l.number1 < 0 || l.number1 >= part_count) {
@@ -209,8 +204,7 @@ void Component::load_line(const ComponentLine& l, const float o0[3], int line_nu
       if (!l.word[0]) break;
       robot->add_light(l.word, from_first, l.value, light_color_of(l.type));
       break;
-    case KEY_NONE:
-      break;
+    case KEY_NONE: break;
   }
 }
 
@@ -251,7 +245,8 @@ void Component::load_input(const ComponentLine& l, int line_number) {
     physics->get_joint_bodies(joint, robot->inputs.body1[row], robot->inputs.body2[row]);
 }
 
-void Component::load_body_part(const ComponentLine& l, const float at_position[3], int line_number) {
+void Component::load_body_part(const ComponentLine& l, const float at_position[3],
+                               int line_number) {
   Reading at{name, line_number};
   if (part_count >= kComponentRows) {
     log_line(at, "more than %d parts, %.60s skipped", kComponentRows, l.word);

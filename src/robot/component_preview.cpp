@@ -78,13 +78,15 @@ void preview_component_file(SceneObject* parent, const char* name, float dx, flo
     } else if (l.key == KEY_DUMMY) {
       // Dummies are placed from the first model of the preview.
       Vector3 p = parent->child_count > 0 ? parent->children[0]->world_position() : Vector3{};
-      const float at[3] = {dx + p.x + l.position[0], dy + p.y + l.position[1], dz + p.z + l.position[2]};
+      const float at[3] = {dx + p.x + l.position[0], dy + p.y + l.position[1],
+                           dz + p.z + l.position[2]};
       preview_model(parent, l, at);
     }
   }
 }
 
-void describe_robot_file(SceneObject* parent, const char* name, char* description, int description_size) {
+void describe_robot_file(SceneObject* parent, const char* name, char* description,
+                         int description_size) {
   if (!description || description_size <= 0) return;
   if (!name) name = "";
   description[0] = '\0';
@@ -109,7 +111,8 @@ void describe_robot_file(SceneObject* parent, const char* name, char* descriptio
     if (overlong || !line[0] || std::strstr(line, "//") || !std::strstr(line, "[comp]")) continue;
     char key[kPreviewLineChars] = {}, component[kPreviewLineChars] = {};
     float d[3] = {};
-    if (std::sscanf(line, "%119s %119s %f %f %f", key, component, &d[0], &d[1], &d[2]) < 2) continue;
+    if (std::sscanf(line, "%119s %119s %f %f %f", key, component, &d[0], &d[1], &d[2]) < 2)
+      continue;
     for (float& v : d) v = std::isfinite(v) ? v : 0.0f;
     char entry[kPreviewLineChars + 40];
     std::snprintf(entry, sizeof entry, "Component %d = %s\n", number++, component);

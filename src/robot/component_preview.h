@@ -11,4 +11,5 @@ void preview_component_file(SceneObject* parent, const char* name, float dx, flo
                             char* description, int description_size);
 // Writes the description of robots\<name>.cfg (its components and its free text) into
 // description and previews each component under parent.
-void describe_robot_file(SceneObject* parent, const char* name, char* description, int description_size);
+void describe_robot_file(SceneObject* parent, const char* name, char* description,
+                         int description_size);

@@ -85,8 +85,7 @@ void Robot::apply_actuators(float h) {
         }
         break;
       }
-      case ACTUATOR_ANIM:
-        break;  // played above: an animated part has no body
+      case ACTUATOR_ANIM: break;  // played above: an animated part has no body
     }
   }
 }

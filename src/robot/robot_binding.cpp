@@ -25,7 +25,6 @@ void bind_table(Program& program, const char (*names)[kRowNameChars], int count,
   }
 }
 
-
 }  // namespace
 
 void Robot::bind_variables() {
@@ -33,7 +32,8 @@ void Robot::bind_variables() {
   bind_table(*program, inputs.name, input_count, inputs.variable, inputs.first_of_variable);
   bind_table(*program, outputs.name, output_count, outputs.variable, outputs.first_of_variable);
   // Only the components' own sounds; the effect and engine sounds have no variables.
-  bind_table(*program, sounds.name, component_sound_count, sounds.variable, sounds.first_of_variable);
+  bind_table(*program, sounds.name, component_sound_count, sounds.variable,
+             sounds.first_of_variable);
   bind_table(*program, lights.name, light_count, lights.variable, lights.first_of_variable);
 }
 

@@ -127,7 +127,8 @@ void Robot::add_engine_sound(int input) {
   } else if (named_with(p1, "rocket") || named_with(p2, "rocket")) {
     bool first = named_with(p1, "rocket");
     SceneObject* p = first ? p1 : p2;
-    add_actuator(ACTUATOR_ROCKET, first ? inputs.body1[input] : inputs.body2[input], input, p->radius, p);
+    add_actuator(ACTUATOR_ROCKET, first ? inputs.body1[input] : inputs.body2[input], input,
+                 p->radius, p);
     add_rocket_trail(*p, !first);
     add_sound_row("rocket");
   } else {
@@ -174,8 +175,8 @@ void Robot::read_robot_file() {
       for (float& v : d) v = file_numbers_in_range(&v, 1) ? v : 0.0f;
     }
     if (component_count >= kMaxComponents) {
-      app_log("Robot %.60s: more than %d components, %.60s skipped", file_name,
-              kMaxComponents, component);
+      app_log("Robot %.60s: more than %d components, %.60s skipped", file_name, kMaxComponents,
+              component);
       continue;
     }
     add_component(component, d[0], d[1], d[2]);
@@ -192,7 +193,8 @@ int Robot::add_component(const char* component_name, float dx, float dy, float d
   component_count = row + 1;
   const Component& first = *components[0];
   PhysicsWorld* physics = g_physics;
-  if (row == 0 || first.part_count == 0 || component->part_count == 0 || !physics) return component_count;
+  if (row == 0 || first.part_count == 0 || component->part_count == 0 || !physics)
+    return component_count;
   int a = first.part_body[0], b = component->part_body[0];
   if (a < 0 || b < 0 || physics->are_connected(a, b)) return component_count;
   component_joint[row] = physics->create_joint(a, b, 0.0f, 0.0f, 0.0f, "fixed", "x");

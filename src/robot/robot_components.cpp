@@ -25,7 +25,8 @@ void Robot::move_component(int row, float dx, float dy, float dz) {
   component.offset[0] += dx;
   component.offset[1] += dy;
   component.offset[2] += dz;
-  const Vector3 d = dx * matrix_row(world, 0) + dy * matrix_row(world, 1) + dz * matrix_row(world, 2);
+  const Vector3 d =
+      dx * matrix_row(world, 0) + dy * matrix_row(world, 1) + dz * matrix_row(world, 2);
   PhysicsWorld* physics = g_physics;
   for (int i = 0; i < component.part_count; ++i) {
     int body = component.part_body[i];

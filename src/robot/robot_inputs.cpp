@@ -11,7 +11,9 @@
 
 namespace {
 
-float value_in_range(float v, float min, float max) { return ((v + 1.0f) * max - (v - 1.0f) * min) / 2.0f; }
+float value_in_range(float v, float min, float max) {
+  return ((v + 1.0f) * max - (v - 1.0f) * min) / 2.0f;
+}
 
 }  // namespace
 

@@ -75,7 +75,8 @@ void Robot::update_laser(int row) {
 void Robot::reset_laser() {
   laser_target = nullptr;
   laser_start_time = 0;
-  if (g_scene_proxie && is_child_of(g_scene_proxie->objects, laser_spark)) destroy_object(laser_spark);
+  if (g_scene_proxie && is_child_of(g_scene_proxie->objects, laser_spark))
+    destroy_object(laser_spark);
   laser_spark = nullptr;
 }
 

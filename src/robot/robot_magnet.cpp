@@ -22,7 +22,8 @@ void play_magnet_sound() {
 bool Robot::magnet_holds_joint(int row) const {
   const PhysicsWorld* physics = g_physics;
   int joint = outputs.magnet_joint[row];
-  if (!physics || joint < 0 || joint >= physics->joint_count || !physics->joints[joint]) return false;
+  if (!physics || joint < 0 || joint >= physics->joint_count || !physics->joints[joint])
+    return false;
   int a = kNoIndex, b = kNoIndex;
   physics->get_joint_bodies(joint, a, b);
   return a >= 0 && b >= 0 && physics->owners[a] == outputs.part[row] &&

@@ -70,8 +70,9 @@ void Robot::draw_beam(const Vector3& from, const Vector3& to, uint32_t colour, f
   if (!d) return;
   Vector3 side = vec3_normalize(vec3_cross(from - camera_position(), to - from)) * width;
   const OverlayVertex strip[6] = {
-      vertex(from - side, colour, 0, 0), vertex(from + side, colour, 1, 0), vertex(to - side, colour, 0, 1),
-      vertex(to - side, colour, 0, 1),   vertex(from + side, colour, 1, 0), vertex(to + side, colour, 1, 1),
+      vertex(from - side, colour, 0, 0), vertex(from + side, colour, 1, 0),
+      vertex(to - side, colour, 0, 1),   vertex(to - side, colour, 0, 1),
+      vertex(from + side, colour, 1, 0), vertex(to + side, colour, 1, 1),
   };
   Matrix identity = matrix_identity();
   d->set_transform(TS_WORLD, &identity.m[0][0]);
@@ -84,7 +85,8 @@ void Robot::draw_glow_sprite(const Vector3& position, float size, uint32_t colou
   if (!d) return;
   Matrix m = g_scene_proxie ? *g_scene_proxie->camera_billboard : matrix_identity();
   matrix_set_row(m, 3, position);
-  const Vector3 corners[4] = {{-size, size, 0}, {size, size, 0}, {-size, -size, 0}, {size, -size, 0}};
+  const Vector3 corners[4] = {
+      {-size, size, 0}, {size, size, 0}, {-size, -size, 0}, {size, -size, 0}};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   const Vector3 normal = -vec3_normalize(matrix_row(m, 2));
   SpriteVertex quad[4];
@@ -160,7 +162,8 @@ void Robot::draw_path() {
   if (!d || !g_scene_proxie || !g_d3d_app->use_path || g_d3d_app->culling_off) return;
   const SceneProxie& shared = *g_scene_proxie;
   if (shared.editor_mode != 0 || path_count < 2) return;
-  Matrix shift = matrix_translation(-shared.origin_offset[0], -shared.origin_offset[1], -shared.origin_offset[2]);
+  Matrix shift = matrix_translation(-shared.origin_offset[0], -shared.origin_offset[1],
+                                    -shared.origin_offset[2]);
   d->set_transform(TS_WORLD, &shift.m[0][0]);
   d->set_texture(0, shared.yellow_texture);
   d->set_render_state(RS_LIGHTING, 0);

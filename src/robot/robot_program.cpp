@@ -30,8 +30,7 @@ void read_program_file(Program& program, const char* name) {
   size_t n = std::fread(program.source, 1, kSourceBytes - 1, file);
   bool longer = n == kSourceBytes - 1 && std::fgetc(file) != EOF;
   std::fclose(file);
-  if (longer)
-    app_log("Robot: program cut to %d bytes: %.100s", kSourceBytes - 1, name);
+  if (longer) app_log("Robot: program cut to %d bytes: %.100s", kSourceBytes - 1, name);
   program.source[n] = 0;
   program.read_pos = 0;
 }

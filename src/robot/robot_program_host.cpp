@@ -43,8 +43,7 @@ void RobotProgramHost::load_program(const char* file_name) {
   // The robot loads it at its next update, outside the line that asked for it.
   robot_->reload_program = 1;
   if (!robot_->set_program_name(file_name))
-    app_log("Robot: program name cut to %d characters: %.60s", kRobotFileNameChars - 1,
-            file_name);
+    app_log("Robot: program name cut to %d characters: %.60s", kRobotFileNameChars - 1, file_name);
 }
 
 int RobotProgramHost::nearest_robot(float* distance, float* bearing, float* elevation) {

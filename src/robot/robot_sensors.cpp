@@ -39,22 +39,14 @@ void Robot::update_sensors() {
         write_variable(program, variable, outputs.value[row]);
         break;
       }
-      case OUTPUT_POSITION:
-        update_velocity_sensor(row);
-        break;
-      case OUTPUT_DISTANCE:
-        update_distance_sensor(row);
-        break;
+      case OUTPUT_POSITION: update_velocity_sensor(row); break;
+      case OUTPUT_DISTANCE: update_distance_sensor(row); break;
       case OUTPUT_COLLISION:
         outputs.value[row] = static_cast<float>(count_contacts());
         write_variable(program, variable, outputs.value[row]);
         break;
-      case OUTPUT_MAGNET:
-        write_variable(program, variable, outputs.value[row]);
-        break;
-      case OUTPUT_LASER:
-        update_laser(row);
-        break;
+      case OUTPUT_MAGNET: write_variable(program, variable, outputs.value[row]); break;
+      case OUTPUT_LASER: update_laser(row); break;
       case OUTPUT_DAMAGE:
         outputs.value[row] = damage;
         write_variable(program, variable, damage);
@@ -126,7 +118,8 @@ int Robot::count_contacts() const {
       int body = component->part_body[i];
       if (body < 0 || body >= physics->object_count || counted[body]) continue;
       const SceneObject* owner_object = physics->owners[body];
-      if (!physics->contact_partners[body] || !owner_object || owner_object->owner != this) continue;
+      if (!physics->contact_partners[body] || !owner_object || owner_object->owner != this)
+        continue;
       counted[body] = true;
       ++count;
     }

@@ -62,7 +62,8 @@ void Robot::update_sounds() {
       buffer->play(false);
       sounds.value[row] = 0.0f;
       int variable = sounds.variable[row];
-      if (row < n && variable >= 0 && variable < kMaxVariables) program->set_variable(variable, 0.0f);
+      if (row < n && variable >= 0 && variable < kMaxVariables)
+        program->set_variable(variable, 0.0f);
     } else if (buffer->playing() && buffer->looping()) {
       buffer->stop();
     }

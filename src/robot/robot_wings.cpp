@@ -33,7 +33,8 @@ Vector3 wing_force(const Matrix& part_world, const Vector3& body_velocity, float
   const float q = 0.5f * kAirDensity * s * s;
   const float sin_a = std::sin(alpha), sin_2a = std::sin(2.0f * alpha);
   float lift = 0.5f * kLiftSlope * sin_2a;
-  const float drag = (kInducedDrag * lift * lift + kBaseDrag) * (1.0f - std::fabs(sin_a)) + sin_a * sin_a;
+  const float drag =
+      (kInducedDrag * lift * lift + kBaseDrag) * (1.0f - std::fabs(sin_a)) + sin_a * sin_a;
   const float w = std::max(std::sin(kStallAngle), 0.1f);
   if (std::fabs(sin_a) > w) {
     float k = std::clamp((std::fabs(sin_a) - w) / w, 0.0f, 1.0f);

@@ -143,8 +143,7 @@ const char* derived_axis_word(dJointID joint, int type) {
       if (near_one(a[2]) && near_one(b[1])) return "z1";
       if (near_one(a[0]) && near_one(b[2])) return "y1";
       return "x1";
-    default:
-      return "x";
+    default: return "x";
   }
 }
 
@@ -250,10 +249,10 @@ void append_joint_lines(const Robot& robot, std::string& out, Numbering& numbers
         physics->get_joint_anchor(joint, x, y, z);
         if (o) x -= o[0], y -= o[1], z -= o[2];
       }
-      const char* axis = c.joint_axis[r][0] ? c.joint_axis[r]
-                                            : derived_axis_word(physics->joints[joint], type);
-      append(out, "[joint]\t%s\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", word, tidy(x), tidy(y), tidy(z), part1, part2,
-             axis);
+      const char* axis =
+          c.joint_axis[r][0] ? c.joint_axis[r] : derived_axis_word(physics->joints[joint], type);
+      append(out, "[joint]\t%s\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", word, tidy(x), tidy(y), tidy(z),
+             part1, part2, axis);
       numbers.line_of_joint[joint] = numbers.joint_lines++;
     }
   }
@@ -263,7 +262,8 @@ void append_joint_lines(const Robot& robot, std::string& out, Numbering& numbers
     const Component& c = *robot.components[k];
     int other = c.part_count > 0 ? numbers.part_number(c.part_body[0]) : kNoIndex;
     if (first < 0 || other < 0) continue;
-    append(out, "[joint]\tfixed\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", 0.0, 0.0, 0.0, first, other, "x1");
+    append(out, "[joint]\tfixed\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", 0.0, 0.0, 0.0, first, other,
+           "x1");
     ++numbers.joint_lines;
   }
 }
@@ -299,8 +299,8 @@ void append_row_lines(const Robot& robot, std::string& out, const Numbering& num
   out += "\n// lights\n\n";
   for (int i = 0; i < robot.light_count; ++i) {
     const float* p = robot.lights.position_size[i];
-    append(out, "[light]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%s\n", robot.lights.name[i],
-           tidy(p[0]), tidy(p[1]), tidy(p[2]), p[3], light_color_word(robot.lights.color[i]));
+    append(out, "[light]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%s\n", robot.lights.name[i], tidy(p[0]),
+           tidy(p[1]), tidy(p[2]), p[3], light_color_word(robot.lights.color[i]));
   }
   out += "\n// sounds\n\n";
   for (int i = 0; i < robot.component_sound_count; ++i)
@@ -362,4 +362,3 @@ bool Robot::save_component_file(const char* name) {
   seat_on_ground(*this);
   return written;
 }
-

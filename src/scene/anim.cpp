@@ -32,8 +32,8 @@ Result Anim::load(const char* path) {
   if (std::strlen(path) < 2 || std::strlen(path) >= kObjectNameChars) return E_FAIL_RESULT;
   set_name(path);
   const char* cut = std::strrchr(path, '\\');
-  std::snprintf(model_folder, sizeof model_folder, "%.*s",
-                cut ? static_cast<int>(cut - path) : 0, path);
+  std::snprintf(model_folder, sizeof model_folder, "%.*s", cut ? static_cast<int>(cut - path) : 0,
+                path);
   XFile file;
   switch (read_model_file(path, file)) {
     case ModelFileStatus::missing: return E_FAIL_RESULT;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-using BoundsBoxDrawer = void (*)(const Matrix& world, const Vector3& box_min, const Vector3& box_max,
-                                 uint32_t colour);
+using BoundsBoxDrawer = void (*)(const Matrix& world, const Vector3& box_min,
+                                 const Vector3& box_max, uint32_t colour);
 extern BoundsBoxDrawer g_bounds_box_drawer;
 
 constexpr uint32_t kMovableBoxColour = 0xFFFFFF00u;  // opaque yellow

@@ -28,7 +28,9 @@ static float wrap_angle(float a) {
   return a;
 }
 
-static float elevation_of(const Vector3& f) { return std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)); }
+static float elevation_of(const Vector3& f) {
+  return std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z));
+}
 static float heading_of(const Vector3& f) { return std::atan2(f.x, f.z); }
 
 Camera::Camera() {
@@ -71,7 +73,8 @@ void Camera::shift_origin_by_cells() {
   SceneProxie& shared = scene_shared_state();
   Vector3 p = world_position();
   // Truncation toward zero keeps the camera within one cell of the origin on either side.
-  Vector3 cell = {std::trunc(p.x / cell_size), std::trunc(p.y / cell_size), std::trunc(p.z / cell_size)};
+  Vector3 cell = {std::trunc(p.x / cell_size), std::trunc(p.y / cell_size),
+                  std::trunc(p.z / cell_size)};
   if (cell == Vector3{}) {
     shared.origin_shift[0] = shared.origin_shift[1] = shared.origin_shift[2] = 0.0f;
     shared.origin_unmoved = 1;
@@ -96,7 +99,8 @@ void Camera::set_ground_flags() {
   if (!g_d3d_app) return;
   D3DApp& app = *g_d3d_app;
   if (app.sky_box_complete) {
-    bool moving = std::fabs(speed[0]) > 0.01f || std::fabs(speed[1]) > 0.01f || std::fabs(speed[2]) > 0.01f;
+    bool moving =
+        std::fabs(speed[0]) > 0.01f || std::fabs(speed[1]) > 0.01f || std::fabs(speed[2]) > 0.01f;
     app.draw_ground = moving ? 1 : 0;
   } else {
     app.draw_ground = 1;
@@ -208,7 +212,6 @@ void Camera::on_input(const Event& event) {
       else fov = std::min(2.0f, fov + 0.01f);
       shared.set_status("Zoom = %4.2f", default_fov / fov);
       break;
-    default:
-      break;
+    default: break;
   }
 }

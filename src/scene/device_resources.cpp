@@ -118,7 +118,8 @@ void SceneProxie::draw_shadow_darkening() {
   device->set_render_state(RS_STENCILFUNC, CMP_LESSEQUAL);
   device->set_render_state(RS_STENCILPASS, STENCILOP_KEEP);
   device->set_fvf(FVF_XYZRHW | FVF_DIFFUSE);
-  QV_CHECK(device->draw_primitive_up(PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), "device_resources");
+  QV_CHECK(device->draw_primitive_up(PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)),
+           "device_resources");
   device->set_render_state(RS_ZENABLE, 1);
   device->set_render_state(RS_STENCILENABLE, 0);
   device->set_render_state(RS_FOGENABLE, 1);

@@ -39,7 +39,8 @@ static void keep_model_tree(SceneObject* node, const std::shared_ptr<const XFile
 
 bool Hier::load_file(const char* path) {
   char lowered[kModelPathChars];
-  if (!model_name_and_folder(path, lowered, sizeof lowered, texture_folder, sizeof texture_folder)) {
+  if (!model_name_and_folder(path, lowered, sizeof lowered, texture_folder,
+                             sizeof texture_folder)) {
     return false;
   }
   set_name(lowered);
@@ -71,7 +72,8 @@ void Hier::load_data(const XFile& file, const XObject& object, Mesh* node) {
       platform_log("Frame transform with %zu values in %s", object.values.size(), name);
       return;
     }
-    for (int i = 0; i < 16; ++i) node->local.m[i / 4][i % 4] = static_cast<float>(object.values[i].number);
+    for (int i = 0; i < 16; ++i)
+      node->local.m[i / 4][i % 4] = static_cast<float>(object.values[i].number);
     node->update_world_matrix();
   } else if (object.type == "Frame") {
     Mesh* frame = nullptr;

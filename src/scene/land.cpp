@@ -48,7 +48,8 @@ void Land::release() {
 void Land::create_buffers() {
   RenderDevice* device = land_device();
   if (!device || vertex_buffer) return;
-  vertex_buffer = device->create_vertex_buffer(kLandVertices * sizeof(LandVertex), kLandVertexFormat);
+  vertex_buffer =
+      device->create_vertex_buffer(kLandVertices * sizeof(LandVertex), kLandVertexFormat);
   index_buffer = device->create_index_buffer(kLandIndices * sizeof(uint16_t), FMT_INDEX16);
   if (!vertex_buffer || !index_buffer) {
     QV_CHECK(D3DERR_OUTOFVIDEOMEMORY_RESULT, "land");
@@ -106,7 +107,8 @@ void Land::rebuild() {
   built_z = centre_z;
   built_x = centre_x;
   built_y = centre_y;
-  look_ahead = (min_edge + std::sqrt(4.0f * lod_factor * (lod_distance * lod_factor) + min_edge * min_edge)) /
+  look_ahead = (min_edge +
+                std::sqrt(4.0f * lod_factor * (lod_distance * lod_factor) + min_edge * min_edge)) /
                (2.0f * lod_factor);
 }
 
@@ -174,7 +176,8 @@ void Land::draw_triangles(RenderDevice& device) {
   device.set_fvf(kLandVertexFormat);
   device.set_indices(index_buffer);
   device.set_stream_source(vertex_buffer, sizeof(LandVertex));
-  QV_CHECK(device.draw_indexed_primitive(PT_TRIANGLELIST, 0, 0, vertex_count, 0, index_count / 3), "land");
+  QV_CHECK(device.draw_indexed_primitive(PT_TRIANGLELIST, 0, 0, vertex_count, 0, index_count / 3),
+           "land");
 }
 
 void Land::render_fixed() {

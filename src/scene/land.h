@@ -52,10 +52,10 @@ class Land : public SceneObject {
   int32_t index_count = 0;
   float lod_factor = 0.25f;
   float lod_distance = 500.0f;
-  float min_edge = 1.5f;       // edges this long or shorter (in cells) are never split
+  float min_edge = 1.5f;        // edges this long or shorter (in cells) are never split
   float half_extent = 2048.0f;  // half the side of the ground square, in cells
   float look_ahead = 25.0f;
-  int32_t snap = 2;             // the centre moves in steps of this many cells
+  int32_t snap = 2;  // the centre moves in steps of this many cells
   float cell_size = 10.0f;
   int32_t centre_z = 0, centre_x = 0, centre_y = 0;
   int32_t built_z = 1, built_x = 1, built_y = 1;

@@ -50,10 +50,13 @@ inline float transform_point_z(float x, float y, float z, const Matrix& a) {
   return x * a.m[0][2] + y * a.m[1][2] + z * a.m[2][2] + a.m[3][2];
 }
 inline void transform_point(Vector3& out, float x, float y, float z, const Matrix& a) {
-  out = {transform_point_x(x, y, z, a), transform_point_y(x, y, z, a), transform_point_z(x, y, z, a)};
+  out = {transform_point_x(x, y, z, a), transform_point_y(x, y, z, a),
+         transform_point_z(x, y, z, a)};
 }
 
-inline Vector3 matrix_row(const Matrix& a, int row) { return {a.m[row][0], a.m[row][1], a.m[row][2]}; }
+inline Vector3 matrix_row(const Matrix& a, int row) {
+  return {a.m[row][0], a.m[row][1], a.m[row][2]};
+}
 inline void matrix_set_row(Matrix& a, int row, const Vector3& v) {
   a.m[row][0] = v.x;
   a.m[row][1] = v.y;

@@ -175,7 +175,8 @@ void Mesh::set_lit_constants(RenderDevice& device, bool shadowed) {
   std::memcpy(&projection.m[0][0], device.transform(TS_PROJECTION), sizeof projection.m);
   set_matrix_constants(device, 0, world * view * projection);
   set_matrix_constants(device, 12, world);
-  if (shadowed) set_matrix_constants(device, 16, world * shared.light_view * shared.light_projection);
+  if (shadowed)
+    set_matrix_constants(device, 16, world * shared.light_view * shared.light_projection);
   // The sun: its own record with the shadow map, the device's light 0 without.
   DeviceLight sun;
   if (shadowed && shared.sun_light) sun = *shared.sun_light;
@@ -258,9 +259,9 @@ void Mesh::draw_subset(RenderDevice& device, uint32_t subset) {
   int face_count = static_cast<int>(s.face_count);
   int first_index = static_cast<int>(s.face_start) * 3;
   if (vertex_buffer && index_buffer) {
-    QV_CHECK(device.draw_indexed_primitive(PT_TRIANGLELIST, 0, 0, vertex_count, first_index,
-                                           face_count),
-             "mesh");
+    QV_CHECK(
+        device.draw_indexed_primitive(PT_TRIANGLELIST, 0, 0, vertex_count, first_index, face_count),
+        "mesh");
     return;
   }
   QV_CHECK(device.draw_indexed_primitive_up(PT_TRIANGLELIST, 0, vertex_count, face_count,
@@ -370,14 +371,17 @@ bool Mesh::finish_load(const char* texture_folder) {
       platform_log("Texture name refused in %s: %.120s", name, loaded.texture_file.c_str());
       continue;
     }
-    if (g_d3d_app) g_d3d_app->load_texture_in(texture_folder, loaded.texture_file.c_str(), &textures[i], true);
+    if (g_d3d_app)
+      g_d3d_app->load_texture_in(texture_folder, loaded.texture_file.c_str(), &textures[i], true);
   }
 
   Vector3 lo = {g.vertices[0].position[0], g.vertices[0].position[1], g.vertices[0].position[2]};
   Vector3 hi = lo;
   for (const MeshVertex& v : g.vertices) {
-    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
-    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]),
+          std::min(lo.z, v.position[2])};
+    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]),
+          std::max(hi.z, v.position[2])};
   }
   own_min = lo;
   own_max = hi;
@@ -385,7 +389,8 @@ bool Mesh::finish_load(const char* texture_folder) {
   triangle_max = hi;
   triangle_reach = 0.0f;
   for (const MeshVertex& v : g.vertices)
-    triangle_reach = std::max(triangle_reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
+    triangle_reach =
+        std::max(triangle_reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
   hit_reach = triangle_reach;
   make_face_runs();
   bounds_min = lo;
@@ -398,7 +403,8 @@ bool Mesh::finish_load(const char* texture_folder) {
 
 bool Mesh::contains_point(float x, float y, float z) {
   Vector3 w = world_position();
-  if (!(std::fabs(x - w.x) < radius && std::fabs(z - w.z) < radius && std::fabs(y - w.y) < radius)) {
+  if (!(std::fabs(x - w.x) < radius && std::fabs(z - w.z) < radius &&
+        std::fabs(y - w.y) < radius)) {
     return false;
   }
   Vector3 p = vec3_transform_coord({x, y, z}, inverse_world_matrix());
@@ -518,7 +524,9 @@ void Mesh::make_face_runs() {
   face_runs.clear();
   const size_t faces = mesh_data->face_count();
   for (size_t first = 0; first < faces; first += kFacesPerRun) {
-    FaceRun run{model_vertex(mesh_data->indices[first * 3]), {}, first,
+    FaceRun run{model_vertex(mesh_data->indices[first * 3]),
+                {},
+                first,
                 std::min(kFacesPerRun, faces - first)};
     run.hi = run.lo;
     for (size_t k = first * 3; k < (first + run.count) * 3; ++k) {

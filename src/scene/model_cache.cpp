@@ -9,7 +9,6 @@
 
 #include <filesystem>
 
-
 namespace {
 
 struct CacheEntry {
@@ -22,7 +21,6 @@ struct ModelCache {
   std::map<std::string, CacheEntry> entries;
   bool enabled = true;
 };
-
 
 ModelCache& cache() {
   static ModelCache instance;

@@ -8,9 +8,9 @@
 struct XFile;
 
 enum class ModelFileStatus {
-  found,      // read and parsed into the tree
-  missing,    // neither the name nor its .xx variant exists; nothing logged
-  unreadable, // scrambled, refused, unreadable or malformed; logged
+  found,       // read and parsed into the tree
+  missing,     // neither the name nor its .xx variant exists; nothing logged
+  unreadable,  // scrambled, refused, unreadable or malformed; logged
 };
 
 // name: a lower-cased data name ("parts\box_1.x").

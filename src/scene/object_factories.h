@@ -28,7 +28,9 @@ Result create_object(SceneObject* parent, T** out) {
   return RESULT_OK;
 }
 
-inline Result create_node(SceneObject* parent, SceneObject** out) { return create_object(parent, out); }
+inline Result create_node(SceneObject* parent, SceneObject** out) {
+  return create_object(parent, out);
+}
 
 // A plain node named name (at most 127 characters are kept); false when it could not be made.
 bool create_group_object(SceneObject* parent, SceneObject** out, const char* name);

@@ -25,6 +25,6 @@ void begin_stencil_shadow(RenderDevice& device) {
 void end_stencil_shadow(RenderDevice& device) {
   device.set_render_state(RS_ZENABLE, 1);
   device.set_render_state(RS_STENCILENABLE, 0);
-  device.set_render_state(RS_COLORWRITEENABLE, COLORWRITE_RED | COLORWRITE_GREEN |
-                                                   COLORWRITE_BLUE | COLORWRITE_ALPHA);
+  device.set_render_state(RS_COLORWRITEENABLE,
+                          COLORWRITE_RED | COLORWRITE_GREEN | COLORWRITE_BLUE | COLORWRITE_ALPHA);
 }

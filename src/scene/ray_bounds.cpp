@@ -30,8 +30,8 @@ bool clip_to_slab(float origin, float direction, float lo, float hi, float& near
 
 }  // namespace
 
-bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction,
-                                 const Vector3& lo, const Vector3& hi, float nearest) {
+bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction, const Vector3& lo,
+                                 const Vector3& hi, float nearest) {
   float size = std::max({largest_magnitude(lo), largest_magnitude(hi), largest_magnitude(origin)});
   float m = kRelativeMargin * size + kAbsoluteMargin;
   Vector3 wide_lo = {lo.x - m, lo.y - m, lo.z - m};

@@ -12,8 +12,8 @@
 
 // True when the ray origin + d · direction (direction of any length, in the box's own frame)
 // can meet the box lo..hi at some d with 0 < d < nearest.
-bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction,
-                                 const Vector3& lo, const Vector3& hi, float nearest);
+bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction, const Vector3& lo,
+                                 const Vector3& hi, float nearest);
 
 // No hit inside the sphere of the given radius around centre lies nearer along the ray (unit
 // direction) than this.

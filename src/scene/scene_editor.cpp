@@ -74,10 +74,8 @@ float turn_angle_degrees(const Matrix& m, int tool) {
   float a = 0.0f;
   if (tool == (TOOL_ROTATE | TOOL_X))
     a = std::atan2(m.m[2][1], std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][2] * m.m[2][2]));
-  else if (tool == (TOOL_ROTATE | TOOL_Y))
-    a = std::atan2(m.m[2][0], m.m[2][2]);
-  else
-    a = std::atan2(m.m[0][1], m.m[1][1]);
+  else if (tool == (TOOL_ROTATE | TOOL_Y)) a = std::atan2(m.m[2][0], m.m[2][2]);
+  else a = std::atan2(m.m[0][1], m.m[1][1]);
   return a * kDegreesPerRadian;
 }
 

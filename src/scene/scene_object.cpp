@@ -171,9 +171,7 @@ void SceneObject::scatter_parts() {
   for (int i = 0; i < child_count; ++i) children[i]->scatter_parts();
 }
 
-static void log_line(const char* text) {
-  app_log("%s", text);
-}
+static void log_line(const char* text) { app_log("%s", text); }
 
 bool SceneObject::add_child(SceneObject* child) {
   if (!child) return false;
@@ -269,7 +267,8 @@ void SceneObject::scale_by(float sx, float sy, float sz) {
 
 void SceneObject::set_axis_scale(float sx, float sy, float sz) {
   const float lengths[3] = {sx, sy, sz};
-  for (int r = 0; r < 3; ++r) matrix_set_row(local, r, vec3_normalize(matrix_row(local, r)) * lengths[r]);
+  for (int r = 0; r < 3; ++r)
+    matrix_set_row(local, r, vec3_normalize(matrix_row(local, r)) * lengths[r]);
   scaled = true;
   update_world_matrix();
 }

@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <vector>
 
-static Vector3 scaled_by(const Vector3& v, const Vector3& g) { return {v.x * g.x, v.y * g.y, v.z * g.z}; }
+static Vector3 scaled_by(const Vector3& v, const Vector3& g) {
+  return {v.x * g.x, v.y * g.y, v.z * g.z};
+}
 
 void SceneObject::compute_bounds() {
   if (!enabled) return;

@@ -61,7 +61,8 @@ void SceneProxie::end_splash() {
 bool SceneProxie::take_status(char* shown, int shown_size) {
   if (status_text[0] == '\0') return false;
   log_message(status_text);
-  if (shown && shown_size > 0) std::snprintf(shown, static_cast<size_t>(shown_size), "%s", status_text);
+  if (shown && shown_size > 0)
+    std::snprintf(shown, static_cast<size_t>(shown_size), "%s", status_text);
   status_text[0] = '\0';
   return true;
 }
@@ -74,7 +75,8 @@ void SceneProxie::update_frame_timer() {
   last_tick = now;
   smoothed_frame_ms = 0.9f * smoothed_frame_ms + 0.1f * static_cast<float>(raw);
   // A clock that stepped back can drive the average to zero or below: keep the rate finite.
-  fps = smoothed_frame_ms > 0.0f ? static_cast<int>(std::min(1000.0f / smoothed_frame_ms, 1e6f)) : 0;
+  fps =
+      smoothed_frame_ms > 0.0f ? static_cast<int>(std::min(1000.0f / smoothed_frame_ms, 1e6f)) : 0;
   int clamped = std::clamp(raw, 1, 100);
   frame_dt = 0.9f * frame_dt + 0.1f * (static_cast<float>(clamped) * 0.001f);
   step_dt = frame_dt * sim_rate;

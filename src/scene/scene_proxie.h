@@ -20,7 +20,7 @@ constexpr int kLogLineChars = 128;
 constexpr int kStatusChars = 128;
 constexpr int kSelectionCapacity = 1024;
 constexpr int kShaderPairs = 5;
-constexpr int kSkyFaces = 7;  // six pictures and one spare slot
+constexpr int kSkyFaces = 7;    // six pictures and one spare slot
 constexpr int kGroundFace = 3;  // the bottom picture doubles as the ground
 
 // The shader pairs by use.
@@ -150,7 +150,8 @@ class SceneProxie {
   void update_frame_timer();
 
   // A burst of sparks at (x, y, z) under parent ("objects" when null).
-  void spawn_explosion(float x, float y, float z, SceneObject* parent, float size, float point_scale);
+  void spawn_explosion(float x, float y, float z, SceneObject* parent, float size,
+                       float point_scale);
   // A smoke trail at (x, y, z) under parent (or "objects"), white, 64 puffs drifting up; it
   // becomes current_object. Null when it could not be made (logged).
   Smoke* spawn_smoke(float x, float y, float z, SceneObject* parent, float size);

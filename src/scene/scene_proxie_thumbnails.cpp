@@ -104,7 +104,8 @@ void SceneProxie::render_mesh_thumbnail(const char* model_path, DeviceTexture*& 
   Mesh mesh;
   if (mesh.load_file(model_path)) {
     Vector3 lo = mesh.own_min, hi = mesh.own_max;
-    Vector3 e = {std::max(hi.x - lo.x, 1.0f), std::max(hi.y - lo.y, 1.0f), std::max(hi.z - lo.z, 1.0f)};
+    Vector3 e = {std::max(hi.x - lo.x, 1.0f), std::max(hi.y - lo.y, 1.0f),
+                 std::max(hi.z - lo.z, 1.0f)};
     float m = std::max({e.x, e.y, e.z});
     Vector3 c = (lo + hi) * 0.25f;  // the centre once the model is scaled by 0.5 / m
     mesh.local = matrix_scaling(0.5f / m, 0.5f / m, 0.5f / m) * matrix_rotation_y(0.75f) *
@@ -119,7 +120,8 @@ void SceneProxie::render_mesh_thumbnail(const char* model_path, DeviceTexture*& 
 
 // The object centred, scaled to fit by its box (its height counting 1.5 times), turned by angle
 // and tilted toward the viewer; the picture is squeezed to half its width.
-void SceneProxie::render_object_thumbnail(SceneObject* object, float angle, DeviceTexture*& texture) {
+void SceneProxie::render_object_thumbnail(SceneObject* object, float angle,
+                                          DeviceTexture*& texture) {
   if (!g_d3d_app) return;
   Thumbnail picture(texture, kObjectThumbnailSize);
   if (!object || !picture.begin(matrix_scaling(0.5f, 1.0f, 1.0f))) {
@@ -137,7 +139,8 @@ void SceneProxie::render_object_thumbnail(SceneObject* object, float angle, Devi
   Vector3 c = (object->bounds_min + object->bounds_max) * 0.5f;
   float s = std::sqrt(e.x * e.x + 2.25f * e.y * e.y + e.z * e.z);
   if (!(s > 0.0f)) s = 1.0f;  // an empty box is drawn unscaled
-  object->local = matrix_translation(-c.x, -c.y, -c.z) * matrix_scaling(1.0f / s, 1.0f / s, 1.0f / s) *
+  object->local = matrix_translation(-c.x, -c.y, -c.z) *
+                  matrix_scaling(1.0f / s, 1.0f / s, 1.0f / s) *
                   matrix_rotation_y(angle + kPi / 2 + 0.5f) * matrix_rotation_x(-0.5f) *
                   matrix_translation(0.0f, 0.0f, 10.0f);
   object->update_world_matrix();

@@ -72,8 +72,8 @@ void SFrame::pose(float t) const {
     Quaternion b = quaternion_conjugate(rotation_keys[i].value);
     m = m * matrix_rotation_quaternion(quaternion_slerp(a, b, f));
   }
-  Vector3 p = position_keys.empty() ? matrix_row(target->file_transform, 3)
-                                    : lerp_keys(position_keys, t);
+  Vector3 p =
+      position_keys.empty() ? matrix_row(target->file_transform, 3) : lerp_keys(position_keys, t);
   target->local = m * matrix_translation(p.x, p.y, p.z);
 }
 
@@ -214,16 +214,19 @@ Result TreeLoad::read_keys(const XObject& object, SFrame& node) {
   const std::vector<XValue>& v = object.values;
   if (v.size() < 2) return fail(E_INVALIDARG_RESULT, "key block without type and count");
   double raw_type = v[0].number;
-  int type = raw_type >= 0 && raw_type <= static_cast<int>(KEY_MATRIX) && raw_type == std::floor(raw_type)
-                 ? static_cast<int>(raw_type)
-                 : -1;
-  size_t per_key = type == KEY_ROTATION ? 4 : type == KEY_MATRIX ? 16
-                 : (type == KEY_SCALE || type == KEY_POSITION) ? 3 : 0;
+  int type =
+      raw_type >= 0 && raw_type <= static_cast<int>(KEY_MATRIX) && raw_type == std::floor(raw_type)
+          ? static_cast<int>(raw_type)
+          : -1;
+  size_t per_key = type == KEY_ROTATION                          ? 4
+                   : type == KEY_MATRIX                          ? 16
+                   : (type == KEY_SCALE || type == KEY_POSITION) ? 3
+                                                                 : 0;
   if (per_key == 0) return fail(E_INVALIDARG_RESULT, "unknown key type");
-  bool taken = type == KEY_ROTATION ? !node.rotation_keys.empty()
-             : type == KEY_SCALE    ? !node.scale_keys.empty()
-             : type == KEY_POSITION ? !node.position_keys.empty()
-                                    : !node.matrix_keys.empty();
+  bool taken = type == KEY_ROTATION   ? !node.rotation_keys.empty()
+               : type == KEY_SCALE    ? !node.scale_keys.empty()
+               : type == KEY_POSITION ? !node.position_keys.empty()
+                                      : !node.matrix_keys.empty();
   if (taken) return fail(E_INVALIDARG_RESULT, "second key block of one type");
   double count = v[1].number;
   // Each key takes 2 + per_key values: a count the data cannot hold is refused unread.

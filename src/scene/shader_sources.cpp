@@ -20,7 +20,7 @@ ShaderPairSource from_store(int pair) {
 
 const ShaderPairSource& shader_pair_source(int pair) {
   static const ShaderPairSource none = {nullptr, nullptr};
-  static const ShaderPairSource sources[kShaderPairCount] = {from_store(0), from_store(1), from_store(2),
-                                                            from_store(3), from_store(4)};
+  static const ShaderPairSource sources[kShaderPairCount] = {
+      from_store(0), from_store(1), from_store(2), from_store(3), from_store(4)};
   return pair >= 0 && pair < kShaderPairCount ? sources[pair] : none;
 }

@@ -37,7 +37,8 @@ void Smoke::set_bounds() {
 void Smoke::init(const char* texture_path) {
   for (SmokePuff& puff : puffs) puff = {size, 0.0f, 0.0f, {0.0f, kUnbornDepth, 0.0f}};
   set_name("[Smoke]");
-  if (texture_path && g_d3d_app) g_d3d_app->load_texture(texture_path, &texture, TEXTURE_WHITE_ALPHA, true);
+  if (texture_path && g_d3d_app)
+    g_d3d_app->load_texture(texture_path, &texture, TEXTURE_WHITE_ALPHA, true);
   spawn_timer = 0.0f;
   set_bounds();
   if (count > kSmokePuffs - 1) count = kSmokePuffs;
@@ -67,7 +68,9 @@ void Smoke::emit() {
   int r3 = qv_rand();
   int r2 = qv_rand();
   int r1 = qv_rand();
-  auto spread = [this](int r) { return size / 2.0f * (1.0f - 2.0f * static_cast<float>(r) / kRandMax); };
+  auto spread = [this](int r) {
+    return size / 2.0f * (1.0f - 2.0f * static_cast<float>(r) / kRandMax);
+  };
   puffs[0] = {size, start_age, interval, {spread(r1), spread(r2), spread(r3)}};
   spawn_timer = 0.0f;
 }
@@ -77,7 +80,8 @@ void Smoke::update() {
     count = std::clamp(count, 0, kSmokePuffs);
     set_bounds();
     const SceneProxie& shared = scene_shared_state();
-    Vector3 emitter_velocity = shared.step_dt > 0.0f ? displacement * (1.0f / shared.step_dt) : Vector3{};
+    Vector3 emitter_velocity =
+        shared.step_dt > 0.0f ? displacement * (1.0f / shared.step_dt) : Vector3{};
     if (emitting) {
       float d = std::max(vec3_length(emitter_velocity), vec3_length(drift));
       if (d < 1.0f) d = 1.0f;
@@ -167,7 +171,8 @@ void Smoke::render() {
     ++drawn;
   }
   if (drawn > 0)
-    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2 * drawn, vertices, sizeof(SmokeVertex)), "smoke");
+    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2 * drawn, vertices, sizeof(SmokeVertex)),
+             "smoke");
   device->set_texture(0, nullptr);
   device->set_render_state(RS_CULLMODE, static_cast<uint32_t>(g_d3d_app->cull_mode));
   device->set_render_state(RS_LIGHTING, lighting);

@@ -13,9 +13,9 @@ constexpr int kSmokePuffs = 256;
 
 struct SmokePuff {
   float half_size = 0.0f;
-  float age = 0.0f;       // seconds
-  float life = 0.0f;      // the birth interval it was born with, seconds
-  Vector3 offset;         // from the emitter, in world axes
+  float age = 0.0f;   // seconds
+  float life = 0.0f;  // the birth interval it was born with, seconds
+  Vector3 offset;     // from the emitter, in world axes
 };
 
 // One corner of a puff's quad.

@@ -26,7 +26,8 @@ bool Sprinkle::init(const char* texture_path) {
   RenderDevice* d = device();
   Result result = D3DERR_INVALIDCALL_RESULT;
   if (d && !vertex_buffer)
-    vertex_buffer = d->create_vertex_buffer(kSprinklePoints * sizeof(SprinklePoint), kSprinkleVertexFormat, &result);
+    vertex_buffer = d->create_vertex_buffer(kSprinklePoints * sizeof(SprinklePoint),
+                                            kSprinkleVertexFormat, &result);
   if (!vertex_buffer) {
     if (g_d3d_app) QV_CHECK(result, "sprinkle");
     return false;
@@ -55,7 +56,8 @@ void Sprinkle::burst() {
       float a = unit_spread(r1) * kHalfPi;
       float b = unit_spread(r2) * kTwoPiTurn;
       float s = (1.0f + static_cast<float>(r3) / kRandMax) * spread;
-      velocities[i] = Vector3{std::cos(a) * std::sin(b), std::sin(a), std::cos(a) * std::cos(b)} * s;
+      velocities[i] =
+          Vector3{std::cos(a) * std::sin(b), std::sin(a), std::cos(a) * std::cos(b)} * s;
       p[i] = {0.0f, 0.0f, 0.0f, 0u};
     }
     vertex_buffer->unlock();

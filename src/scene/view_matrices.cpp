@@ -8,9 +8,15 @@ Matrix matrix_look_at_lh(const Vector3& eye, const Vector3& at, const Vector3& u
   Vector3 y = vec3_cross(z, x);
   // The inverse of the camera's world matrix: its axes become the columns.
   Matrix r = matrix_identity();
-  r.m[0][0] = x.x; r.m[0][1] = y.x; r.m[0][2] = z.x;
-  r.m[1][0] = x.y; r.m[1][1] = y.y; r.m[1][2] = z.y;
-  r.m[2][0] = x.z; r.m[2][1] = y.z; r.m[2][2] = z.z;
+  r.m[0][0] = x.x;
+  r.m[0][1] = y.x;
+  r.m[0][2] = z.x;
+  r.m[1][0] = x.y;
+  r.m[1][1] = y.y;
+  r.m[1][2] = z.y;
+  r.m[2][0] = x.z;
+  r.m[2][1] = y.z;
+  r.m[2][2] = z.z;
   r.m[3][0] = -vec3_dot(x, eye);
   r.m[3][1] = -vec3_dot(y, eye);
   r.m[3][2] = -vec3_dot(z, eye);

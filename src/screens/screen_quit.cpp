@@ -56,9 +56,7 @@ Control* clicked(const Window& w) {
 int screen_quit(Window* window, int message) {
   Window& w = *window;
   switch (message) {
-    case GM_CREATE:
-      build(w);
-      break;
+    case GM_CREATE: build(w); break;
     case GM_CLICK: {
       Control* control = clicked(w);
       if (control && control == w.slots[SLOT_NO].control) {
@@ -69,14 +67,9 @@ int screen_quit(Window* window, int message) {
       }
       break;
     }
-    case GM_ENTER:
-      answer_yes(w);
-      break;
-    case GM_CLOSE:
-      g_d3d_app->paused = 0;
-      break;
-    default:
-      break;
+    case GM_ENTER: answer_yes(w); break;
+    case GM_CLOSE: g_d3d_app->paused = 0; break;
+    default: break;
   }
   return 0;
 }

@@ -19,9 +19,22 @@ constexpr int kButtons = 16;
 
 // Button 15 (graphic options) has no tooltip.
 constexpr const char* kTooltips[kButtons] = {
-    "Load Situation", "Load Robot", "Load Program", "Show Axes",  "Show Structure", "Show Program",
-    "Toggle Layout",  "Toggle View", "Edit Scene",  "Edit Robot", "Go",             "Break",
-    "Restart",        "Reset Position", nullptr,    "Help",
+    "Load Situation",
+    "Load Robot",
+    "Load Program",
+    "Show Axes",
+    "Show Structure",
+    "Show Program",
+    "Toggle Layout",
+    "Toggle View",
+    "Edit Scene",
+    "Edit Robot",
+    "Go",
+    "Break",
+    "Restart",
+    "Reset Position",
+    nullptr,
+    "Help",
 };
 
 void post(int command) {

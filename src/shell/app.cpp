@@ -107,9 +107,7 @@ void window_procedure(const Event& event) {
       platform.post_event(quit);
       break;
     }
-    case EventKind::minimised:
-      g_d3d_app->suspended = 1;
-      break;
+    case EventKind::minimised: g_d3d_app->suspended = 1; break;
     case EventKind::restored:
     case EventKind::resized:
       // The first size message after a restore only resumes the loop.
@@ -122,11 +120,8 @@ void window_procedure(const Event& event) {
       g_scene_proxie->set_status(g_d3d_app->paused ? "Simulation is paused"
                                                    : "Simulation is restored");
       break;
-    case EventKind::music_ended:
-      g_scene_proxie->play_random_music();
-      break;
-    default:
-      break;
+    case EventKind::music_ended: g_scene_proxie->play_random_music(); break;
+    default: break;
   }
 }
 

@@ -44,7 +44,8 @@ void draw_highlighted_input(const Robot& robot) {
   const SceneObject* part = moved_part(robot, row);
   if (!part) return;
   const SceneProxie& shared = *g_scene_proxie;
-  Vector4 p = vec3_transform(part->world_position(), *shared.camera_view * *shared.camera_projection);
+  Vector4 p =
+      vec3_transform(part->world_position(), *shared.camera_view * *shared.camera_projection);
   if (!(p.w > 0.0f)) return;  // behind the camera
   float x = p.x / p.w * g_painter->gui_half_width;
   float y = p.y / p.w * g_painter->gui_half_height;

@@ -87,8 +87,7 @@ void Scene::render() {
     case DeviceState::needs_reset:
       if (!g_d3d_app->reset_and_restore()) on_reset_failed();
       return;
-    case DeviceState::ok:
-      break;
+    case DeviceState::ok: break;
   }
   if (g_d3d_app->start_screen) {
     device->begin_scene();
@@ -116,8 +115,8 @@ void Scene::render_world(RenderDevice& device) {
     if (app.use_shadow) render_shadow_map();
   }
   device.begin_scene();
-  device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | (app.use_shadow ? CLEAR_STENCIL : 0u), app.clear_colour,
-               1.0f, 0);
+  device.clear(CLEAR_TARGET | CLEAR_ZBUFFER | (app.use_shadow ? CLEAR_STENCIL : 0u),
+               app.clear_colour, 1.0f, 0);
   app.set_default_states(true);
   camera.set_projection(true);
   draw_sky(true);
@@ -185,7 +184,8 @@ void Scene::draw_sky(bool normal) {
     Matrix w = turns[i] * at_camera;
     device->set_transform(TS_WORLD, &w.m[0][0]);
     device->set_texture(0, face);
-    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2, kFace, sizeof(TexturedVertex)), "frame_passes");
+    QV_CHECK(device->draw_primitive_up(PT_TRIANGLELIST, 2, kFace, sizeof(TexturedVertex)),
+             "frame_passes");
   }
   end_backdrop(*device);
   device->set_sampler_state(0, SAMP_ADDRESSU, TADDRESS_WRAP);
@@ -225,9 +225,12 @@ void Scene::draw_simple_sky(bool normal) {
     float facing = std::fabs(vec3_dot(sun_forward, matrix_row(camera.world, 2)));
     int k = std::max(35, static_cast<int>(65.0f * std::pow(facing, 5.0f)));
     k = std::min(k, 255);
-    uint32_t glare = 0xFF000000u | static_cast<uint32_t>(k) << 16 | static_cast<uint32_t>(k / 2) << 8;
-    const SpriteVertex square[4] = {{-1, -1, 0, glare, 0, 1}, {-1, 1, 0, glare, 0, 0},
-                                    {1, -1, 0, glare, 1, 1},  {1, 1, 0, glare, 1, 0}};
+    uint32_t glare =
+        0xFF000000u | static_cast<uint32_t>(k) << 16 | static_cast<uint32_t>(k / 2) << 8;
+    const SpriteVertex square[4] = {{-1, -1, 0, glare, 0, 1},
+                                    {-1, 1, 0, glare, 0, 0},
+                                    {1, -1, 0, glare, 1, 1},
+                                    {1, 1, 0, glare, 1, 0}};
     Matrix w = sun->world;
     matrix_set_row(w, 3, c);
     device->set_texture(0, shared.sun_sprite);
@@ -240,7 +243,8 @@ void Scene::draw_simple_sky(bool normal) {
       at = at - sun_forward * back;
       matrix_set_row(w, 3, at);
       device->set_transform(TS_WORLD, &w.m[0][0]);
-      QV_CHECK(device->draw_primitive_up(PT_TRIANGLESTRIP, 2, square, sizeof(SpriteVertex)), "frame_passes");
+      QV_CHECK(device->draw_primitive_up(PT_TRIANGLESTRIP, 2, square, sizeof(SpriteVertex)),
+               "frame_passes");
     }
     device->set_render_state(RS_DESTBLEND, BLEND_INVSRCALPHA);
   }
@@ -267,8 +271,9 @@ void Scene::render_shadow_map() {
   const float* d = sun->light.direction;
   Vector3 light = vec3_normalize({d[0], d[1], d[2]});
   Vector3 light_eye = focus - light * size;
-  Matrix light_world = matrix_rotation_yaw_pitch_roll(std::atan2(light.x, light.z), -std::asin(light.y), 0.0f) *
-                       matrix_translation(light_eye.x, light_eye.y, light_eye.z);
+  Matrix light_world =
+      matrix_rotation_yaw_pitch_roll(std::atan2(light.x, light.z), -std::asin(light.y), 0.0f) *
+      matrix_translation(light_eye.x, light_eye.y, light_eye.z);
   matrix_inverse(shared.light_view, nullptr, light_world);
   shared.light_projection = matrix_ortho_lh(size, size, 0.0f, 2.0f * size);
   if (!shared.shadow_texture || !shared.shadow_surface) return;
@@ -289,7 +294,8 @@ void Scene::render_reflection() {
   D3DApp& app = *g_d3d_app;
   RenderDevice* device = app.device;
   if (!device || !shared.reflection_texture || !shared.reflection_surface) return;
-  if (!QV_CHECK(shared.reflection_surface->begin_scene(shared.reflection_texture), "frame_passes")) return;
+  if (!QV_CHECK(shared.reflection_surface->begin_scene(shared.reflection_texture), "frame_passes"))
+    return;
   device->clear(CLEAR_TARGET | CLEAR_ZBUFFER, kReflectionClear, 1.0f, 0);
   app.set_default_states(false);
   camera.set_projection(false);
@@ -312,9 +318,11 @@ bool Scene::render_to_surface(DeviceTexture*& holder, int width, int height) {
   RenderDevice* device = app.device;
   if (!device) return false;
   Result result = RESULT_OK;
-  DeviceTexture* texture = device->create_texture(width, height, 1, FMT_A8R8G8B8, TexturePool::render_target, &result);
+  DeviceTexture* texture =
+      device->create_texture(width, height, 1, FMT_A8R8G8B8, TexturePool::render_target, &result);
   RenderToSurface* surface =
-      texture ? device->create_render_to_surface(width, height, FMT_A8R8G8B8, FMT_D24S8, &result) : nullptr;
+      texture ? device->create_render_to_surface(width, height, FMT_A8R8G8B8, FMT_D24S8, &result)
+              : nullptr;
   bool drawn = false;
   if (texture && surface && QV_CHECK(surface->begin_scene(texture), "frame_passes")) {
     drawing_picture_ = true;

@@ -57,9 +57,7 @@ void InputControl::handle_message(const Event& event) {
       }
       break;
     }
-    case EventKind::mouse_down:
-      on_button_down(event);
-      break;
+    case EventKind::mouse_down: on_button_down(event); break;
     case EventKind::mouse_up:
       if (event.button == 0) held_ &= ~MOUSE_LEFT;
       else if (event.button == 1) held_ &= ~MOUSE_RIGHT;
@@ -75,11 +73,8 @@ void InputControl::handle_message(const Event& event) {
         wrap_angles();
       }
       break;
-    case EventKind::key_down:
-      on_key_down(event);
-      break;
-    default:
-      break;
+    case EventKind::key_down: on_key_down(event); break;
+    default: break;
   }
 }
 
@@ -166,7 +161,8 @@ void InputControl::select_robot(Robot& robot) {
   // The file name up to its first dot, in capitals.
   char name[sizeof robot.file_name];
   int n = 0;
-  for (const char* c = robot.file_name; *c && *c != '.' && n + 1 < static_cast<int>(sizeof name); ++c)
+  for (const char* c = robot.file_name; *c && *c != '.' && n + 1 < static_cast<int>(sizeof name);
+       ++c)
     name[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   name[n] = '\0';
   g_scene_proxie->set_status("%s Selected", name);

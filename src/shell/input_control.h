@@ -33,8 +33,8 @@ class InputControl {
   int buttons = 0;  // MouseButtonBits held at the last mouse message; 0 after a release
   int press_x = 0, press_y = 0;    // where the drag started; follows the cursor with no button
   int cursor_x = 0, cursor_y = 0;  // pixels, at the last mouse message
-  float drag_dx = 0.0f, drag_dy = 0.0f;  // cursor - press point
-  float view_pitch = 0.0f, view_yaw = 0.0f;  // radians, where the camera steers
+  float drag_dx = 0.0f, drag_dy = 0.0f;        // cursor - press point
+  float view_pitch = 0.0f, view_yaw = 0.0f;    // radians, where the camera steers
   float start_yaw = 0.0f, start_pitch = 0.0f;  // the angles when the drag started
   // Right-drag turn per pixel and radian of field of view; pitch_rate is also the left-drag
   // flying speed per pixel.
@@ -53,7 +53,7 @@ class InputControl {
   void show_chase_target();
 
   Scene& scene_;
-  int held_ = 0;  // MouseButtonBits held now, kept from the presses and releases
+  int held_ = 0;     // MouseButtonBits held now, kept from the presses and releases
   int pressed_ = 0;  // the MouseButtonBits of the last press
   int last_press_ms_ = 0;
   bool has_pressed_ = false;

@@ -60,7 +60,8 @@ void Scene::select_next_robot() {
   if (chosen) {
     char upper[kRobotFileNameChars];
     std::snprintf(upper, sizeof upper, "%s", chosen->file_name);
-    for (char* c = upper; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    for (char* c = upper; *c; ++c)
+      *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     g_scene_proxie->set_status("%s Selected", upper);
   }
   click();
@@ -115,8 +116,7 @@ void toggle_by_shift_letter(Scene& scene, int key) {
       g_d3d_app->wireframe = !g_d3d_app->wireframe;
       click();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -154,17 +154,13 @@ void Scene::on_key_down(int key, bool shift) {
   bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
   if (letters && shift) toggle_by_shift_letter(*this, key);
   switch (key) {
-    case VK_TAB:
-      select_next_robot();
-      break;
+    case VK_TAB: select_next_robot(); break;
     case VK_F2:
       set_camera_mode((camera_mode + 1) % kCameraKeyModes);
       click();
       break;
     case VK_F3:
-    case VK_F4:
-      change_sim_rate(key == VK_F4 ? 1 : -1);
-      break;
+    case VK_F4: change_sim_rate(key == VK_F4 ? 1 : -1); break;
     case VK_F5:
       leave_pause_and_edit_mode();
       shared.debug_run = shift;
@@ -181,14 +177,11 @@ void Scene::on_key_down(int key, bool shift) {
       }
       break;
     case VK_F7:
-    case VK_F8:
-      stop_robots(*this, key == VK_F8, shift);
-      break;
+    case VK_F8: stop_robots(*this, key == VK_F8, shift); break;
     case VK_F11:
       click();
       shared.console_visible = !shared.console_visible;
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -82,49 +82,28 @@ void ProgramEditor::pump() {
 
 void ProgramEditor::handle(const EditorEvent& event) {
   switch (event.kind) {
-    case EditorEventKind::command:
-      run_command(event.command);
-      break;
-    case EditorEventKind::close:
-      ask_to_close();
-      break;
-    case EditorEventKind::answer:
-      on_answer(event.yes);
-      break;
-    case EditorEventKind::file_chosen:
-      on_file(event.path);
-      break;
+    case EditorEventKind::command: run_command(event.command); break;
+    case EditorEventKind::close: ask_to_close(); break;
+    case EditorEventKind::answer: on_answer(event.yes); break;
+    case EditorEventKind::file_chosen: on_file(event.path); break;
     case EditorEventKind::dismissed:
       // A question closed without an answer leaves everything as it was, the window open.
       waiting_ = Waiting::nothing;
       pending_name_.clear();
       break;
-    case EditorEventKind::none:
-      break;
+    case EditorEventKind::none: break;
   }
 }
 
 void ProgramEditor::run_command(int command) {
   if (waiting_ != Waiting::nothing) return;
   switch (command) {
-    case EDITOR_UPLOAD:
-      upload();
-      break;
-    case EDITOR_DOWNLOAD:
-      download();
-      break;
-    case EDITOR_SAVE:
-      save();
-      break;
-    case EDITOR_SAVE_AS:
-      save_as();
-      break;
-    case EDITOR_LOAD_FROM:
-      load_from();
-      break;
-    default:
-      g_d3d_app->log("Program editor: no command %d", command);
-      break;
+    case EDITOR_UPLOAD: upload(); break;
+    case EDITOR_DOWNLOAD: download(); break;
+    case EDITOR_SAVE: save(); break;
+    case EDITOR_SAVE_AS: save_as(); break;
+    case EDITOR_LOAD_FROM: load_from(); break;
+    default: g_d3d_app->log("Program editor: no command %d", command); break;
   }
 }
 
@@ -205,7 +184,9 @@ void ProgramEditor::choose(ChooserKind kind, const char* title, Waiting waiting)
   host_.choose_file(chooser);
 }
 
-void ProgramEditor::save_as() { choose(ChooserKind::save, "Select program name to save", Waiting::save_as_name); }
+void ProgramEditor::save_as() {
+  choose(ChooserKind::save, "Select program name to save", Waiting::save_as_name);
+}
 
 void ProgramEditor::load_from() {
   if (!robot_for_command()) return;
@@ -228,7 +209,8 @@ void ProgramEditor::on_file(const std::string& path) {
     if (chosen.extension_added && program_file_exists(name)) {
       pending_name_ = name;
       waiting_ = Waiting::replace_question;
-      host_.ask("Select program name to save", name + " already exists.\nDo you want to replace it?");
+      host_.ask("Select program name to save",
+                name + " already exists.\nDo you want to replace it?");
       return;
     }
     finish_save_as(name);

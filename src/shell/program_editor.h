@@ -42,7 +42,13 @@ class ProgramEditor {
   bool unsaved() const { return editor_unsaved_; }
 
  private:
-  enum class Waiting : uint8_t { nothing, close_question, replace_question, save_as_name, load_from_name };
+  enum class Waiting : uint8_t {
+    nothing,
+    close_question,
+    replace_question,
+    save_as_name,
+    load_from_name
+  };
 
   void upload();
   void download();

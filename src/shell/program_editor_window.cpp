@@ -76,12 +76,14 @@ bool program_file_name(const std::string& path, bool add_extension, ChosenProgra
   if (!resolve_data_path("programs", folder)) return false;
   fs::path file(path);
   std::error_code ec1, ec2;
-  if (fs::weakly_canonical(file.parent_path(), ec1) != fs::weakly_canonical(folder, ec2) || ec1 || ec2)
+  if (fs::weakly_canonical(file.parent_path(), ec1) != fs::weakly_canonical(folder, ec2) || ec1 ||
+      ec2)
     return false;
   chosen.name = file.filename().string();
   chosen.extension_added = add_extension && !file.has_extension();
   if (chosen.extension_added) chosen.name += ".txt";
   // A backslash in a Linux file name would name a folder inside the data folder.
   return !chosen.name.empty() && chosen.name.size() < kRobotFileNameChars &&
-         chosen.name.find('\\') == std::string::npos && is_safe_data_name("programs\\" + chosen.name);
+         chosen.name.find('\\') == std::string::npos &&
+         is_safe_data_name("programs\\" + chosen.name);
 }

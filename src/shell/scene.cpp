@@ -158,9 +158,7 @@ bool Scene::offer_to_gui(const Event& event) {
       g_gui->mouse_up(event.x, event.y, 0);
       g_scene_proxie->gui_mouse_captured = 0;
       return false;
-    default:
-      g_gui->on_key(event);
-      return false;
+    default: g_gui->on_key(event); return false;
   }
 }
 

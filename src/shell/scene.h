@@ -164,23 +164,23 @@ class Scene {
   // The tutorial script a situation names; it starts on the next frame.
   char script_name[40] = {};
   bool script_active = false;
-  bool script_open = false;      // its text is read in
-  bool script_waiting = false;   // waiting for the pane's button
-  bool script_step_back = false; // the pane asked to go back one step
-  int loop_frames = 0;           // frames left in the running input sweep (0 = none)
-  int loop_input = 0;            // the robot input being swept
-  float loop_value = 0.0f;       // what the sweep sets next
-  float loop_end = 0.0f;         // what the sweep was asked to reach
-  float loop_increment = 0.0f;   // change per frame
-  int step_count = 0;            // button steps passed (0 at the start)
+  bool script_open = false;       // its text is read in
+  bool script_waiting = false;    // waiting for the pane's button
+  bool script_step_back = false;  // the pane asked to go back one step
+  int loop_frames = 0;            // frames left in the running input sweep (0 = none)
+  int loop_input = 0;             // the robot input being swept
+  float loop_value = 0.0f;        // what the sweep sets next
+  float loop_end = 0.0f;          // what the sweep was asked to reach
+  float loop_increment = 0.0f;    // change per frame
+  int step_count = 0;             // button steps passed (0 at the start)
   // Where step k begins in script_text; entry 0 is its start.
   static constexpr int kScriptSteps = 1024;
   size_t step_positions[kScriptSteps] = {};
-  std::string script_text;       // the open script
-  size_t script_position = 0;    // where its next line begins
+  std::string script_text;     // the open script
+  size_t script_position = 0;  // where its next line begins
   // The GUI's side of the scripts; never null.
   ScriptGui* script_gui = &default_script_gui_;
-  long long steps_run = 0;   // simulation steps that advanced the world (pause excluded)
+  long long steps_run = 0;  // simulation steps that advanced the world (pause excluded)
   long long frames_drawn = 0;
   bool settings_loaded = false;  // load_settings ran in this run
 

@@ -91,8 +91,7 @@ void draw_joint(const PhysicsWorld& physics, int joint, uint32_t colour) {
       draw_at(point_transform(p), kPointSize, MARKER_CROSS, colour);
       draw_at(point_transform(p), kSquareSize, MARKER_SQUARE, colour);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

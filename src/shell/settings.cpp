@@ -71,7 +71,8 @@ const Setting kSettings[] = {
     {5, "[transparency]", Kind::real, [] { return at(&g_painter->gui_transparency); }, 0, 255, 0},
     {6, "[window_mode]", Kind::integer, [] { return at(&g_d3d_app->window_mode); }, 0, 2, 0},
     {6, "[window_width]", Kind::integer, [] { return at(&g_d3d_app->window_width); }, 64, 16384, 0},
-    {6, "[window_height]", Kind::integer, [] { return at(&g_d3d_app->window_height); }, 64, 16384, 0},
+    {6, "[window_height]", Kind::integer, [] { return at(&g_d3d_app->window_height); }, 64, 16384,
+     0},
 };
 
 std::string format_value(const Setting& s) {
@@ -83,7 +84,7 @@ std::string format_value(const Setting& s) {
     case Kind::real: {
       // The camera's field of view is read into the current one and written from the normal one.
       float v = std::strcmp(s.key, "[normal_fov]") == 0 ? g_scene->camera.default_fov
-                                                         : *static_cast<float*>(p);
+                                                        : *static_cast<float*>(p);
       std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
       break;
     }
@@ -98,9 +99,13 @@ std::string format_window_value(const Setting& s) {
   if (std::strcmp(s.key, "[window_mode]") == 0)
     std::snprintf(buf, sizeof buf, "%d", g_d3d_app->windowed ? 1 : 0);
   else if (std::strcmp(s.key, "[window_width]") == 0)
-    std::snprintf(buf, sizeof buf, "%d", g_d3d_app->back_buffer_width > 0 ? g_d3d_app->back_buffer_width : g_d3d_app->window_width);
+    std::snprintf(
+        buf, sizeof buf, "%d",
+        g_d3d_app->back_buffer_width > 0 ? g_d3d_app->back_buffer_width : g_d3d_app->window_width);
   else
-    std::snprintf(buf, sizeof buf, "%d", g_d3d_app->back_buffer_height > 0 ? g_d3d_app->back_buffer_height : g_d3d_app->window_height);
+    std::snprintf(buf, sizeof buf, "%d",
+                  g_d3d_app->back_buffer_height > 0 ? g_d3d_app->back_buffer_height
+                                                    : g_d3d_app->window_height);
   return buf;
 }
 

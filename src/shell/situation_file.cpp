@@ -111,9 +111,10 @@ void Scene::save_situation_picture(const char* path) {
 bool Scene::save_situation(const char* path, const char* description, bool with_picture) {
   const float* o = g_scene_proxie->origin_offset;
   std::string out;
-  out += "\n// static objects\n//\n"
-         "// name\tdx\tdy\tdz\tsx\tsy\tsz\talfa\tbeta\tgama\tbump\treflect\n"
-         "// ----\t--\t--\t--\t--\t--\t--\t----\t----\t----\t----\t-------\n\n";
+  out +=
+      "\n// static objects\n//\n"
+      "// name\tdx\tdy\tdz\tsx\tsy\tsz\talfa\tbeta\tgama\tbump\treflect\n"
+      "// ----\t--\t--\t--\t--\t--\t--\t----\t----\t----\t----\t-------\n\n";
   if (objects) {
     for (int i = 0; i < objects->child_count; ++i) {
       const SceneObject* child = objects->children[i];
@@ -121,16 +122,18 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
       const Mesh* mesh = static_cast<const Mesh*>(child);
       const Matrix& w = mesh->world;
       Angles a = angles_of(w);
-      append(out, "%s%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n",
+      append(out,
+             "%s%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n",
              model_name(mesh->name).c_str(), mesh->movable ? "" : "f", w.m[3][0] + o[0],
              w.m[3][1] + o[1], w.m[3][2] + o[2], axis_length(mesh->local, 0),
              axis_length(mesh->local, 1), axis_length(mesh->local, 2), a.pitch, a.yaw, a.roll,
              mesh->bump, mesh->reflect);
     }
   }
-  out += "\n// other objects\n//\n// robot - robot name, x, y, z, alfa, beta\n"
-         "// program - program name\n// camera - mode, x, y, z, alfa, beta\n"
-         "// mode - pilot, chase, free\n// light - r, g, b, alfa, beta\n//\n\n";
+  out +=
+      "\n// other objects\n//\n// robot - robot name, x, y, z, alfa, beta\n"
+      "// program - program name\n// camera - mode, x, y, z, alfa, beta\n"
+      "// mode - pilot, chase, free\n// light - r, g, b, alfa, beta\n//\n\n";
   int selected = 0;
   for (int i = 0; i < robot_count; ++i) {
     const Robot* r = robots[i];
@@ -148,8 +151,8 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
     at = camera.world_position();
     at = {at.x + o[0], at.y + o[1], at.z + o[2]};
   }
-  append(out, "[camera]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%d\n", camera_mode_word(camera_mode),
-         at.x, at.y, at.z, camera.pitch, camera.yaw, selected);
+  append(out, "[camera]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%d\n",
+         camera_mode_word(camera_mode), at.x, at.y, at.z, camera.pitch, camera.yaw, selected);
   append(out, "@\n%s\n", description ? description : "");
   for (int i = 0; i < robot_count; ++i)
     append(out, "\nRobot %d\nRobot File - %s\nProgram File - %s\n", i, robots[i]->file_name,
@@ -208,7 +211,8 @@ void Scene::load_situation_robot(const std::string& line) {
     name = line.substr(at, cfg + 4 - at);
     // The pose follows the name; reading it from within the line never runs past its end.
     size_t numbers = std::min(cfg + 5, line.size());
-    std::sscanf(line.c_str() + numbers, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    std::sscanf(line.c_str() + numbers, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4],
+                &v[5]);
   } else {
     char word[kSituationLineChars] = {};
     std::sscanf(line.c_str(), "[robot] %119s %f %f %f %f %f %f", word, &v[0], &v[1], &v[2], &v[3],
@@ -237,7 +241,8 @@ void Scene::load_situation_camera(const std::string& line) {
   char tag[32] = {}, mode[32] = {};
   float x = 0, y = 0, z = 0, pitch = 0, yaw = 0;
   int index = 0;
-  std::sscanf(line.c_str(), "%31s %31s %f %f %f %f %f %d", tag, mode, &x, &y, &z, &pitch, &yaw, &index);
+  std::sscanf(line.c_str(), "%31s %31s %f %f %f %f %f %d", tag, mode, &x, &y, &z, &pitch, &yaw,
+              &index);
   const float numbers[5] = {x, y, z, pitch, yaw};
   if (!file_numbers_in_range(numbers, 5)) {
     app_log("Situation camera has a number out of range, the camera stays");
@@ -267,9 +272,9 @@ void Scene::load_situation_camera(const std::string& line) {
     selected_robot->view->show_bounds = true;
     camera_mode = CAMERA_CHASE;
     camera.sync_chase_angles();
-  } else if (word.find("free") != std::string::npos ||
-             ((word.find("pilot") != std::string::npos || word.find("chase") != std::string::npos) &&
-              robot_count > 0)) {
+  } else if (word.find("free") != std::string::npos || ((word.find("pilot") != std::string::npos ||
+                                                         word.find("chase") != std::string::npos) &&
+                                                        robot_count > 0)) {
     // A pilot or chase line whose robot is missing leaves the camera free at its point.
     if (camera.parent) camera.parent->remove_child(&camera);
     camera.target = nullptr;
@@ -310,7 +315,8 @@ void Scene::load_situation(const char* path) {
         load_situation_object(line, false);
       } else if (line.find("[robot]") != std::string::npos) {
         load_situation_robot(line);
-      } else if (line.find("[program]") != std::string::npos && line.find(".txt") != std::string::npos) {
+      } else if (line.find("[program]") != std::string::npos &&
+                 line.find(".txt") != std::string::npos) {
         std::string name = name_after_tag(line, kRobotFileNameChars - 1);
         if (robot_count > 0) robots[robot_count - 1]->load_program(name.c_str());
       } else if (line.find("[camera]") != std::string::npos) {

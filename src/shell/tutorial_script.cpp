@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr size_t kScriptLineChars = 255;      // a line is at most 256 characters with its end
-constexpr size_t kLargestScript = 1u << 20;    // more is not a tutorial; the rest is not read
+constexpr size_t kScriptLineChars = 255;     // a line is at most 256 characters with its end
+constexpr size_t kLargestScript = 1u << 20;  // more is not a tutorial; the rest is not read
 constexpr int kLongestSweep = 10000;
 // The tutorial's own program file, so that a script never empties a program of the user's.
 constexpr const char* kTutorialProgram = "tutorial_program.txt";
@@ -79,8 +79,10 @@ bool Scene::next_script_line(std::string& line) {
   if (end == std::string::npos) end = script_text.size();
   line.assign(script_text, script_position, std::min(end - script_position, kScriptLineChars));
   script_position = end;
-  if (script_position < script_text.size() && script_text[script_position] == '\r') ++script_position;
-  if (script_position < script_text.size() && script_text[script_position] == '\n') ++script_position;
+  if (script_position < script_text.size() && script_text[script_position] == '\r')
+    ++script_position;
+  if (script_position < script_text.size() && script_text[script_position] == '\n')
+    ++script_position;
   return true;
 }
 
@@ -202,8 +204,10 @@ bool Scene::run_script_panel(const std::string& line) {
     const char* keyword;
     ScriptScreen screen;
   } panels[] = {
-      {"[show_axes]", ScriptScreen::robot_axes},     {"[show_program]", ScriptScreen::robot_program},
-      {"[show_schematic]", ScriptScreen::robot_structure}, {"[show_data]", ScriptScreen::data},
+      {"[show_axes]", ScriptScreen::robot_axes},
+      {"[show_program]", ScriptScreen::robot_program},
+      {"[show_schematic]", ScriptScreen::robot_structure},
+      {"[show_data]", ScriptScreen::data},
       {"[show_log]", ScriptScreen::robot_log},
   };
   if (has(line, "[remove_dialogs]")) {

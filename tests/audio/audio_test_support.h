@@ -16,14 +16,14 @@ struct WaveSpec {
   uint16_t channels = 1;
   uint32_t rate = 22050;
   uint16_t bits = 16;
-  int block_align = -1;                 // -1: channels * bits / 8
-  bool write_extra_size = false;        // non-PCM records carry their extra size
-  std::vector<uint8_t> extra;           // bytes behind the extra size
-  int fmt_size = -1;                    // -1: the real size
+  int block_align = -1;           // -1: channels * bits / 8
+  bool write_extra_size = false;  // non-PCM records carry their extra size
+  std::vector<uint8_t> extra;     // bytes behind the extra size
+  int fmt_size = -1;              // -1: the real size
   std::vector<uint8_t> data;
-  int data_size = -1;                   // -1: the real size
-  int riff_size = -1;                   // -1: the real size
-  std::string chunk_before_data;        // raw bytes of a chunk placed between fmt and data
+  int data_size = -1;             // -1: the real size
+  int riff_size = -1;             // -1: the real size
+  std::string chunk_before_data;  // raw bytes of a chunk placed between fmt and data
   bool omit_data = false;
 };
 
@@ -51,7 +51,8 @@ inline std::string make_wave(const WaveSpec& w) {
   }
   std::string body = "WAVE";
   body += "fmt ";
-  put32(body, w.fmt_size >= 0 ? static_cast<uint32_t>(w.fmt_size) : static_cast<uint32_t>(fmt.size()));
+  put32(body,
+        w.fmt_size >= 0 ? static_cast<uint32_t>(w.fmt_size) : static_cast<uint32_t>(fmt.size()));
   body += fmt;
   if (fmt.size() & 1) body += '\0';
   body += w.chunk_before_data;
@@ -62,13 +63,14 @@ inline std::string make_wave(const WaveSpec& w) {
     body.append(w.data.begin(), w.data.end());
   }
   std::string file = "RIFF";
-  put32(file, w.riff_size >= 0 ? static_cast<uint32_t>(w.riff_size)
-                               : static_cast<uint32_t>(body.size()));
+  put32(file,
+        w.riff_size >= 0 ? static_cast<uint32_t>(w.riff_size) : static_cast<uint32_t>(body.size()));
   return file + body;
 }
 
 // 16-bit mono sine samples as little-endian bytes.
-inline std::vector<uint8_t> sine16(double frequency, uint32_t rate, int frames, double amplitude = 0.5) {
+inline std::vector<uint8_t> sine16(double frequency, uint32_t rate, int frames,
+                                   double amplitude = 0.5) {
   std::vector<uint8_t> out;
   for (int i = 0; i < frames; ++i) {
     double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);

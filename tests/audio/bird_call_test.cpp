@@ -86,11 +86,13 @@ TEST_F(BirdCall, NearBirdCallsAtTheEffectsVolume) {
 }
 
 TEST_F(BirdCall, MissingCallIsLoggedAndTheBirdStillFlies) {
-  std::filesystem::copy_file(data.path() / "graphics" / "animal.x", data.path() / "graphics" / "crow.x");
+  std::filesystem::copy_file(data.path() / "graphics" / "animal.x",
+                             data.path() / "graphics" / "crow.x");
   Animal bird;
   EXPECT_FALSE(bird.load("crow"));
   EXPECT_EQ(bird.sound_buffer, nullptr);
-  EXPECT_NE(std::string(app.log_buffer()).find("Failed to load sounds\\crow.wav"), std::string::npos);
+  EXPECT_NE(std::string(app.log_buffer()).find("Failed to load sounds\\crow.wav"),
+            std::string::npos);
   EXPECT_NE(bird.element, nullptr);
   bird.respawn();
   Vector3 before = bird.world_position();

@@ -83,8 +83,8 @@ TEST_F(JoystickFixture, DefaultMapFollowsTheFirstDevicesSources) {
     uint16_t mask;
     uint16_t expected[4];
   } cases[] = {
-      {0x7F, {1, 2, 3, 6}},    // everything: X, Y, Z, Z rotation
-      {0x4B, {1, 2, 7, 4}},    // X, Y, X rotation, slider: slider for axis 2, X rotation for 3
+      {0x7F, {1, 2, 3, 6}},  // everything: X, Y, Z, Z rotation
+      {0x4B, {1, 2, 7, 4}},  // X, Y, X rotation, slider: slider for axis 2, X rotation for 3
       {0x03, {1, 2, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -122,8 +122,11 @@ TEST_F(JoystickFixture, DeadZoneAndRelativeMode) {
     float dead_zone;
     int raw;
     float expected;
-  } cases[] = {{0.2f, 100, 0.0f}, {0.2f, 600, 0.5f}, {0.2f, -600, -0.5f},
-               {0.01f, 100, 0.1f}, {0.0f, 600, 0.6f}};
+  } cases[] = {{0.2f, 100, 0.0f},
+               {0.2f, 600, 0.5f},
+               {0.2f, -600, -0.5f},
+               {0.01f, 100, 0.1f},
+               {0.0f, 600, 0.6f}};
   for (const Case& c : cases) {
     joystick.dead_zone = c.dead_zone;
     fake.states[0].source[0] = c.raw;
@@ -135,8 +138,8 @@ TEST_F(JoystickFixture, DeadZoneAndRelativeMode) {
   joystick.relative = true;
   proxie->frame_dt = 0.1f;
   fake.states[0].source[0] = 500;
-  joystick.axis_map[2] = 7;            // the slider stays absolute
-  fake.states[0].source[6] = -500;     // slider reads the other way round: +0.5
+  joystick.axis_map[2] = 7;         // the slider stays absolute
+  fake.states[0].source[6] = -500;  // slider reads the other way round: +0.5
   poll_times(80);
   joystick.axis_value[0] = 0.0f;
   joystick.axis_value[2] = 0.0f;
@@ -145,7 +148,7 @@ TEST_F(JoystickFixture, DeadZoneAndRelativeMode) {
   EXPECT_NEAR(joystick.axis_value[2], 0.5f, 1e-4f);   // follows the slider at once
   poll_times(30);
   EXPECT_EQ(joystick.axis_value[0], 1.0f);
-  EXPECT_NEAR(joystick.axis_value[2], 0.5f, 1e-4f);   // and never grows past it
+  EXPECT_NEAR(joystick.axis_value[2], 0.5f, 1e-4f);  // and never grows past it
 }
 
 TEST_F(JoystickFixture, NothingHappensBeforeASourceLeavesItsCentre) {
@@ -161,7 +164,7 @@ TEST_F(JoystickFixture, NothingHappensBeforeASourceLeavesItsCentre) {
 TEST_F(JoystickFixture, HeldButtonsRepeatAndHatTurnsTheView) {
   ASSERT_EQ(joystick.init(false), RESULT_OK);
   fake.states[0].source[0] = 1000;
-  fake.states[0].button[0] = true;   // action 0, repeat 300 ms
+  fake.states[0].button[0] = true;  // action 0, repeat 300 ms
   proxie->frame_dt = 0.02f;
   for (int t = 1000; t <= 2000; t += 50) {
     proxie->now_ms = t;

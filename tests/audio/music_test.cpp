@@ -49,7 +49,10 @@ struct MusicFixture : ::testing::Test {
     }
     return false;
   }
-  static void sleep_real_ms(int ms) { struct timespec t = {0, ms * 1000000L}; nanosleep(&t, nullptr); }
+  static void sleep_real_ms(int ms) {
+    struct timespec t = {0, ms * 1000000L};
+    nanosleep(&t, nullptr);
+  }
 };
 
 TEST_F(MusicFixture, ATrackPlaysToItsEndAndNotifiesOnce) {
@@ -80,7 +83,9 @@ TEST_F(MusicFixture, StoppingOrClosingDoesNotNotify) {
 }
 
 TEST_F(MusicFixture, VolumeClampsToItsRange) {
-  struct Case { int set, kept; } cases[] = {{2500, 1000}, {-5, 0}, {500, 500}, {1000, 1000}, {0, 0}};
+  struct Case {
+    int set, kept;
+  } cases[] = {{2500, 1000}, {-5, 0}, {500, 500}, {1000, 1000}, {0, 0}};
   for (const Case& c : cases) {
     music->set_volume(c.set);
     EXPECT_EQ(music->volume(), c.kept) << c.set;

@@ -31,8 +31,8 @@ struct DeviceFixture : ::testing::Test {
   // A looping tone source at (x, y, z) with the given minimum distance.
   std::unique_ptr<SoundBuffer> tone(float z, float min_distance = 1.0f) {
     std::vector<uint8_t> samples = sine16(kTone, kRate, kRate);
-    std::unique_ptr<SoundBuffer> b(
-        device->create_buffer(pcm16_mono(kRate), samples.data(), static_cast<uint32_t>(samples.size())));
+    std::unique_ptr<SoundBuffer> b(device->create_buffer(pcm16_mono(kRate), samples.data(),
+                                                         static_cast<uint32_t>(samples.size())));
     b->set_min_distance(min_distance, false);
     b->set_position(0, 0, z, false);
     return b;
@@ -52,8 +52,12 @@ TEST_F(DeviceFixture, LevelFallsWithDistanceBeyondTheMinimumDistance) {
   b->play(true);
   double at_one = level();
   ASSERT_GT(at_one, 0.05);
-  struct Case { float z, min_distance; double ratio; } cases[] = {
-      {4.0f, 1.0f, 0.25}, {2.0f, 1.0f, 0.5}, {0.5f, 1.0f, 1.0}, {4.0f, 2.0f, 0.5}, {-4.0f, 1.0f, 0.25},
+  struct Case {
+    float z, min_distance;
+    double ratio;
+  } cases[] = {
+      {4.0f, 1.0f, 0.25}, {2.0f, 1.0f, 0.5},   {0.5f, 1.0f, 1.0},
+      {4.0f, 2.0f, 0.5},  {-4.0f, 1.0f, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.z);
@@ -67,9 +71,13 @@ TEST_F(DeviceFixture, VolumeIsInHundredthsOfADecibel) {
   auto b = tone(1.0f);
   b->play(true);
   double full = level();
-  struct Case { int volume; double ratio; int kept; } cases[] = {
-      {-600, 0.5012, -600}, {-2000, 0.1, -2000}, {-4000, 0.01, -4000},
-      {0, 1.0, 0}, {500, 1.0, 0}, {-10000, 0.0, -10000}, {-20000, 0.0, -10000},
+  struct Case {
+    int volume;
+    double ratio;
+    int kept;
+  } cases[] = {
+      {-600, 0.5012, -600}, {-2000, 0.1, -2000},   {-4000, 0.01, -4000},  {0, 1.0, 0},
+      {500, 1.0, 0},        {-10000, 0.0, -10000}, {-20000, 0.0, -10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);

@@ -159,8 +159,10 @@ TEST_F(SpeechFixture, ChosenVoiceSpeaks) {
 
 TEST(SpeechVoices, TheUsersLanguageComesFirst) {
   char error[64];
-  struct Case { const char* language; const char* first; } cases[] = {
-      {"de", "German"}, {"en-us", "English (America)"}, {"fr-fr", "French (France)"}};
+  struct Case {
+    const char* language;
+    const char* first;
+  } cases[] = {{"de", "German"}, {"en-us", "English (America)"}, {"fr-fr", "French (France)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     std::unique_ptr<SpeechEngine> engine(open_speech_engine(c.language, error, sizeof error));
@@ -170,7 +172,10 @@ TEST(SpeechVoices, TheUsersLanguageComesFirst) {
 }
 
 TEST(SpeechVoices, LanguageComesFromTheLocale) {
-  struct Case { const char* lang; const char* expected; } cases[] = {
+  struct Case {
+    const char* lang;
+    const char* expected;
+  } cases[] = {
       {"de_DE.UTF-8", "de-de"}, {"C", "en"}, {"en_GB", "en-gb"}, {"", "en"}, {"pt_BR@x", "pt-br"}};
   const char* saved_all = std::getenv("LC_ALL");
   std::string keep = saved_all ? saved_all : "";

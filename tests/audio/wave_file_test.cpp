@@ -14,7 +14,9 @@ using namespace audio_test;
 
 namespace {
 
-SoundDevice* loopback(char* error, int size) { return open_loopback_sound_device(44100, error, size); }
+SoundDevice* loopback(char* error, int size) {
+  return open_loopback_sound_device(44100, error, size);
+}
 
 struct WaveFixture : ::testing::Test {
   TempDataFolder data;
@@ -81,8 +83,9 @@ TEST_F(WaveFixture, ReadableFilesLoadWithTheirLengthAndRate) {
   riff_too_big.riff_size = 100000;
 
   const GoodCase cases[] = {
-      {"mono8", mono8, 1000},     {"stereo8", stereo8, 1000}, {"mono16", mono16, 2000},
-      {"stereo16", stereo16, 4000}, {"list", with_list, 2000}, {"odd", odd_data, 2000},
+      {"mono8", mono8, 1000},       {"stereo8", stereo8, 1000},
+      {"mono16", mono16, 2000},     {"stereo16", stereo16, 4000},
+      {"list", with_list, 2000},    {"odd", odd_data, 2000},
       {"trailing", trailing, 1500}, {"riff_too_big", riff_too_big, 2000},
   };
   for (const GoodCase& c : cases) {
@@ -192,7 +195,7 @@ TEST_F(WaveFixture, BrokenFilesFailCleanly) {
   extra_past_chunk.extra = {1, 2};
   std::string extra_file = make_wave(extra_past_chunk);
   extra_file[36] = static_cast<char>(0xFF);  // the extra size
-  WaveSpec adpcm = good;  // a format no device plays
+  WaveSpec adpcm = good;                     // a format no device plays
   adpcm.format_tag = 2;
   adpcm.bits = 4;
   adpcm.block_align = 256;

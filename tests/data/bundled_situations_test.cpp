@@ -328,9 +328,13 @@ Promise rocket(SituationRun& run) {
 }
 
 const Case kCases[] = {
-    {"+default.txt", 40.0f, first_scene}, {"ramp.txt", 30.0f, ramp_course},
-    {"obstacles.txt", 60.0f, obstacle_course}, {"pickup.txt", 30.0f, pick_and_place},
-    {"battle.txt", 20.0f, battle}, {"flight.txt", 62.0f, flight}, {"rocket.txt", 10.0f, rocket},
+    {"+default.txt", 40.0f, first_scene},
+    {"ramp.txt", 30.0f, ramp_course},
+    {"obstacles.txt", 60.0f, obstacle_course},
+    {"pickup.txt", 30.0f, pick_and_place},
+    {"battle.txt", 20.0f, battle},
+    {"flight.txt", 62.0f, flight},
+    {"rocket.txt", 10.0f, rocket},
 };
 
 // An even 50 frames a second, and the uneven rhythm of a busy display.
@@ -364,12 +368,11 @@ TEST_P(BundledSituation, DoesWhatItsDescriptionSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, BundledSituation, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string out;
-                           for (const char* c = info.param.situation; *c && *c != '.'; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-                           return out;
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, BundledSituation, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string out;
+  for (const char* c = info.param.situation; *c && *c != '.'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+  return out;
+});
 
 }  // namespace

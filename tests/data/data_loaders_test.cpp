@@ -78,7 +78,8 @@ std::string read_all(const fs::path& path) {
 class DataWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy(kData, copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(kData, copy.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     app = std::make_unique<D3DApp>();
     app->log_written = true;  // no Logfile.txt in the data folder
     g_d3d_app = app.get();
@@ -373,7 +374,8 @@ TEST_F(DataRobots, EveryRobotAndComponentRoundTripsThroughTheWriters) {
       robot->load(name.c_str());
       RobotSnapshot before = take_snapshot(*robot);
       ASSERT_FALSE(before.parts.empty());
-      ASSERT_TRUE(merged ? robot->save_component_file("written") : robot->save_file("written", kNoIndex));
+      ASSERT_TRUE(merged ? robot->save_component_file("written")
+                         : robot->save_file("written", kNoIndex));
       Robot* again = nullptr;
       ASSERT_EQ(create_robot(objects, &again), RESULT_OK);
       again->load(merged ? "written" : "written.cfg");
@@ -475,8 +477,12 @@ TEST_F(DataRobots, InputsMoveTheRobotsAsDescribed) {
     switch (c.measure) {
       case FORWARD_DISTANCE: change = end.z - start.z; break;
       case HEADING: change = std::atan2(forward[0], forward[2]); break;
-      case FORWARD_AXIS_X: change = forward[0] / vec3_length({forward[0], forward[1], forward[2]}); break;
-      case FORWARD_AXIS_Y: change = forward[1] / vec3_length({forward[0], forward[1], forward[2]}); break;
+      case FORWARD_AXIS_X:
+        change = forward[0] / vec3_length({forward[0], forward[1], forward[2]});
+        break;
+      case FORWARD_AXIS_Y:
+        change = forward[1] / vec3_length({forward[0], forward[1], forward[2]});
+        break;
       case PART_Z: change = end.z - start.z; break;
     }
     if (c.at_least > 0) {
@@ -579,7 +585,8 @@ TEST_F(DataRobots, CartDrivesAboutTheObstacleCourse) {
   }
   EXPECT_GT(path, 15.0f);
   bool turned = false;
-  for (const std::string& m : host.messages) turned = turned || m.find("turns = ") != std::string::npos;
+  for (const std::string& m : host.messages)
+    turned = turned || m.find("turns = ") != std::string::npos;
   EXPECT_TRUE(turned) << "the sensor never made it turn";
   program->host = null_program_host();
 }
@@ -728,8 +735,7 @@ TEST(DataPrograms, EveryProgramCompilesAndRunsWithoutAnErrorLine) {
       host.clock += 20;
       if (!program->run_update()) break;
     }
-    for (const std::string& m : host.messages)
-      EXPECT_NE(m[0], '\x15') << "run: " << m.substr(1);
+    for (const std::string& m : host.messages) EXPECT_NE(m[0], '\x15') << "run: " << m.substr(1);
     program->release_buffers();
   }
 }
@@ -801,7 +807,8 @@ TEST(DataPrograms, ProgramsUseTheirRobotsVariables) {
       } else if (before == KW_FOR || after == KW_INC || after == KW_DEC ||
                  (after >= KW_ASSIGN && after <= KW_DIV_ASSIGN)) {
         ++writes[v];
-        if (after == KW_ASSIGN && i + 5 < n && t[i + 3] == KW_DOT && t[i + 5] == 0) ++property_writes[v];
+        if (after == KW_ASSIGN && i + 5 < n && t[i + 3] == KW_DOT && t[i + 5] == 0)
+          ++property_writes[v];
       } else {
         ++reads[v];
       }

@@ -70,8 +70,9 @@ bool texture_exists(const std::string& folder, const std::string& name) {
 // logs and settings, the autosave's picture and the editors' scratch files. They are not part of
 // the bundled data and are left out of every check.
 bool written_by_the_program(const fs::path& path) {
-  static const char* names[] = {"Logfile.txt", "Output.txt", "qvn.ini", "ode.ini", "+Default.jpg",
-                                "new_program.txt", "new_robot.cfg", "new_component.cfg"};
+  static const char* names[] = {"Logfile.txt",   "Output.txt",       "qvn.ini",
+                                "ode.ini",       "+Default.jpg",     "new_program.txt",
+                                "new_robot.cfg", "new_component.cfg"};
   std::string name = path.filename().string();
   for (const char* n : names)
     if (names_equal_nocase(name, n)) return true;
@@ -149,7 +150,9 @@ std::vector<size_t> data_objects(const std::string& text, const std::string& wor
 }
 
 // Number of Mesh data objects in a .x text file: each becomes one part of an assembly.
-int mesh_count(const std::string& text) { return static_cast<int>(data_objects(text, "Mesh").size()); }
+int mesh_count(const std::string& text) {
+  return static_cast<int>(data_objects(text, "Mesh").size());
+}
 
 // The file names of a model's TextureFilename objects.
 std::vector<std::string> texture_names(const std::string& text) {
@@ -180,8 +183,7 @@ TEST_F(DataTest, FilesTheProgramNamesExist) {
       // Shared textures, the bird, the default floor and the start screen's frame (its picture
       // is built into the program).
       "graphics\\bump.jpg", "graphics\\refmap.dds", "graphics\\smoke.dds", "graphics\\sun.dds",
-      "graphics\\led.dds", "graphics\\animal.x", "graphics\\floor_wood.jpg",
-      "graphics\\frame.jpg",
+      "graphics\\led.dds", "graphics\\animal.x", "graphics\\floor_wood.jpg", "graphics\\frame.jpg",
       // Interface sounds, the robots' effect sounds, engine sounds and the bird's call.
       "sounds\\click.wav", "sounds\\check.wav", "sounds\\change.wav", "sounds\\beep.wav",
       "sounds\\mark.wav", "sounds\\bump.wav", "sounds\\bang.wav", "sounds\\laser.wav",
@@ -231,13 +233,13 @@ TEST_F(DataTest, SkyBoxesHaveSixFacesAndASunLight) {
 // model, sound and assembly files exist, and joint, input and output rows are in range.
 void check_component(const fs::path& path) {
   const std::string file = data_name(path);
-  static const std::set<std::string> joint_types = {"hinge2", "fixed", "ball", "universal",
-                                                     "hinge", "slider"};
+  static const std::set<std::string> joint_types = {"hinge2",    "fixed", "ball",
+                                                    "universal", "hinge", "slider"};
   static const std::set<std::string> input_types = {"angle1", "angle2", "speed1", "speed2"};
-  static const std::set<std::string> output_types = {"direction", "position", "distance",
-                                                      "collision", "magnet", "laser", "damage"};
-  static const std::set<std::string> colours = {"red", "green", "blue", "yellow",
-                                                 "cyan", "magenta", "white"};
+  static const std::set<std::string> output_types = {
+      "direction", "position", "distance", "collision", "magnet", "laser", "damage"};
+  static const std::set<std::string> colours = {"red",  "green",   "blue", "yellow",
+                                                "cyan", "magenta", "white"};
   int parts = 0, joints = 0, inputs = 0;
   for (std::string line : lines_of(read_all(path))) {
     line = lower(line);
@@ -399,13 +401,15 @@ TEST_F(DataTest, ScriptsNameExistingFiles) {
       std::vector<std::string> w = words_of(line);
       if (w.empty()) continue;
       static const std::set<std::string> commands = {
-          "[loop]", "[script]", "[message]", "[button]", "[remove_dialogs]", "[show_tools]",
-          "[show_axes]", "[show_program]", "[show_schematic]", "[show_data]", "[show_log]",
-          "[clear_log]", "[show_editor]", "[component]", "[robot]", "[add_robot]", "[camera_pos]",
-          "[look_at]", "[pilot_view]", "[chase_view]", "[free_view]", "[clear_scene]",
-          "[reset_scene]", "[objects]", "[program]", "[clear_program]", "[reset_axes]",
-          "[reset_program]", "[run_program]", "[reset_robot]", "[step_program]", "[debug_run]",
-          "[debug_step]", "[set_line]"};
+          "[loop]",           "[script]",        "[message]",      "[button]",
+          "[remove_dialogs]", "[show_tools]",    "[show_axes]",    "[show_program]",
+          "[show_schematic]", "[show_data]",     "[show_log]",     "[clear_log]",
+          "[show_editor]",    "[component]",     "[robot]",        "[add_robot]",
+          "[camera_pos]",     "[look_at]",       "[pilot_view]",   "[chase_view]",
+          "[free_view]",      "[clear_scene]",   "[reset_scene]",  "[objects]",
+          "[program]",        "[clear_program]", "[reset_axes]",   "[reset_program]",
+          "[run_program]",    "[reset_robot]",   "[step_program]", "[debug_run]",
+          "[debug_step]",     "[set_line]"};
       EXPECT_TRUE(commands.count(w[0])) << "not a command: " << at;
       if (w[0] == "[objects]") {
         in_objects = true;
@@ -516,8 +520,8 @@ TEST_F(DataTest, ProgramsEndEveryLineWithCrLf) {
       } else if (c == '\n') {
         EXPECT_TRUE(i > 0 && t[i - 1] == '\r') << file << ": LF alone at " << i;
       } else {
-        EXPECT_TRUE(c == '\t' || (c >= 32 && c < 127)) << file << ": byte " << int(c) << " at "
-                                                        << i;
+        EXPECT_TRUE(c == '\t' || (c >= 32 && c < 127))
+            << file << ": byte " << int(c) << " at " << i;
       }
     }
   }

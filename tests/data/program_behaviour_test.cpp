@@ -138,7 +138,7 @@ TEST_F(ProgramRun, ArmReachesOutTriesTheMagnetTurnsAndComesHome) {
   EXPECT_NEAR(get("shoulder"), -0.15f, 1e-5);  // just above the crate, not pressing on it
   ASSERT_TRUE(run_until([&] { return ended; }, 2000));
   EXPECT_TRUE(logged("Arm: nothing in reach"));  // the stand-in's magnet holds nothing
-  EXPECT_EQ(get("yaw"), 0);                        // back home
+  EXPECT_EQ(get("yaw"), 0);                      // back home
   EXPECT_EQ(get("reach"), 0);
   EXPECT_EQ(get("lamp"), 0);
 }

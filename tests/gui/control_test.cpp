@@ -11,9 +11,9 @@ struct ColourCase {
   int scheme;
   int type;
   int fill[4];
-  int line, text;     // grey levels
-  int active[3];      // fill_active
-  int hover[3];       // fill_hover
+  int line, text;  // grey levels
+  int active[3];   // fill_active
+  int hover[3];    // fill_hover
   int line_hover, text_hover;
 };
 
@@ -41,27 +41,58 @@ INSTANTIATE_TEST_SUITE_P(
     SchemesAndRoles, ColourTable,
     ::testing::Values(
         // Scheme 0, each role: light fills get darker when hovered, dark ones lighter.
-        ColourCase{0, CTRL_BODY, {195, 225, 255, 225}, 0, 0, {255, 255, 255}, {67, 97, 127}, 255, 255},
-        ColourCase{0, CTRL_TITLE, {47, 75, 138, 225}, 0, 255, {111, 139, 202}, {175, 203, 255}, 255, 0},
-        ColourCase{0, CTRL_BUTTON, {229, 226, 221, 225}, 0, 0, {255, 255, 255}, {101, 98, 93}, 255, 255},
-        ColourCase{0, CTRL_EDIT, {255, 255, 255, 225}, 0, 0, {255, 255, 255}, {127, 127, 127}, 255, 255},
-        ColourCase{0, CTRL_TRACK, {229, 226, 221, 225}, 0, 0, {255, 255, 255}, {101, 98, 93}, 255, 255},
+        ColourCase{
+            0, CTRL_BODY, {195, 225, 255, 225}, 0, 0, {255, 255, 255}, {67, 97, 127}, 255, 255},
+        ColourCase{
+            0, CTRL_TITLE, {47, 75, 138, 225}, 0, 255, {111, 139, 202}, {175, 203, 255}, 255, 0},
+        ColourCase{
+            0, CTRL_BUTTON, {229, 226, 221, 225}, 0, 0, {255, 255, 255}, {101, 98, 93}, 255, 255},
+        ColourCase{
+            0, CTRL_EDIT, {255, 255, 255, 225}, 0, 0, {255, 255, 255}, {127, 127, 127}, 255, 255},
+        ColourCase{
+            0, CTRL_TRACK, {229, 226, 221, 225}, 0, 0, {255, 255, 255}, {101, 98, 93}, 255, 255},
         // Other schemes.
-        ColourCase{1, CTRL_LABEL, {20, 91, 155, 205}, 255, 255, {84, 155, 219}, {148, 219, 255}, 0, 0},
-        ColourCase{2, CTRL_ARROW_UP, {121, 125, 100, 205}, 255, 255, {185, 189, 164}, {249, 253, 228}, 0, 0},
-        ColourCase{3, CTRL_PANEL, {105, 86, 55, 205}, 255, 255, {169, 150, 119}, {233, 214, 183}, 0, 0},
-        ColourCase{3, CTRL_CAPTION, {74, 58, 46, 205}, 0, 255, {138, 122, 110}, {202, 186, 174}, 255, 0},
-        ColourCase{4, CTRL_LIST_ITEM, {20, 91, 155, 205}, 255, 255, {84, 155, 219}, {148, 219, 255}, 0, 0},
-        ColourCase{5, CTRL_MENU_ITEM, {0, 100, 62, 205}, 255, 255, {64, 164, 126}, {128, 228, 190}, 0, 0},
-        ColourCase{6, CTRL_EDIT, {40, 40, 40, 205}, 255, 255, {104, 104, 104}, {168, 168, 168}, 0, 0},
-        ColourCase{6, CTRL_TAB, {80, 80, 80, 205}, 0, 255, {144, 144, 144}, {208, 208, 208}, 255, 0},
+        ColourCase{
+            1, CTRL_LABEL, {20, 91, 155, 205}, 255, 255, {84, 155, 219}, {148, 219, 255}, 0, 0},
+        ColourCase{2,
+                   CTRL_ARROW_UP,
+                   {121, 125, 100, 205},
+                   255,
+                   255,
+                   {185, 189, 164},
+                   {249, 253, 228},
+                   0,
+                   0},
+        ColourCase{
+            3, CTRL_PANEL, {105, 86, 55, 205}, 255, 255, {169, 150, 119}, {233, 214, 183}, 0, 0},
+        ColourCase{
+            3, CTRL_CAPTION, {74, 58, 46, 205}, 0, 255, {138, 122, 110}, {202, 186, 174}, 255, 0},
+        ColourCase{
+            4, CTRL_LIST_ITEM, {20, 91, 155, 205}, 255, 255, {84, 155, 219}, {148, 219, 255}, 0, 0},
+        ColourCase{
+            5, CTRL_MENU_ITEM, {0, 100, 62, 205}, 255, 255, {64, 164, 126}, {128, 228, 190}, 0, 0},
+        ColourCase{
+            6, CTRL_EDIT, {40, 40, 40, 205}, 255, 255, {104, 104, 104}, {168, 168, 168}, 0, 0},
+        ColourCase{
+            6, CTRL_TAB, {80, 80, 80, 205}, 0, 255, {144, 144, 144}, {208, 208, 208}, 255, 0},
         // Outside 1..6 counts as scheme 0; an unknown kind is a panel.
-        ColourCase{7, CTRL_BODY, {195, 225, 255, 225}, 0, 0, {255, 255, 255}, {67, 97, 127}, 255, 255},
-        ColourCase{-1, CTRL_TITLE, {47, 75, 138, 225}, 0, 255, {111, 139, 202}, {175, 203, 255}, 255, 0},
+        ColourCase{
+            7, CTRL_BODY, {195, 225, 255, 225}, 0, 0, {255, 255, 255}, {67, 97, 127}, 255, 255},
+        ColourCase{
+            -1, CTRL_TITLE, {47, 75, 138, 225}, 0, 255, {111, 139, 202}, {175, 203, 255}, 255, 0},
         ColourCase{2, 99, {39, 48, 29, 205}, 255, 255, {103, 112, 93}, {167, 176, 157}, 0, 0},
         // The fixed roles ignore the scheme.
-        ColourCase{4, CTRL_IMAGE_PANEL, {255, 255, 255, 255}, 0, 255, {255, 255, 255}, {127, 127, 127}, 0, 255},
-        ColourCase{4, CTRL_IMAGE_BUTTON, {255, 255, 255, 255}, 0, 0, {165, 255, 0}, {255, 255, 0}, 0, 0}));
+        ColourCase{4,
+                   CTRL_IMAGE_PANEL,
+                   {255, 255, 255, 255},
+                   0,
+                   255,
+                   {255, 255, 255},
+                   {127, 127, 127},
+                   0,
+                   255},
+        ColourCase{
+            4, CTRL_IMAGE_BUTTON, {255, 255, 255, 255}, 0, 0, {165, 255, 0}, {255, 255, 0}, 0, 0}));
 
 struct KindCase {
   int type;
@@ -86,18 +117,17 @@ TEST_P(KindTable, SetsTheFlagsAndTheBufferOfItsKind) {
   EXPECT_EQ(control.highlight, k.highlight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, KindTable,
-    ::testing::Values(KindCase{CTRL_BODY, 0, 1, 1, 1, 1, 0, 1, 0},
-                      KindCase{CTRL_TITLE, 128, 1, 1, 1, 1, 0, 1, 0},
-                      KindCase{CTRL_BUTTON, 128, 1, 0, 1, 1, 1, 1, 1},
-                      KindCase{CTRL_TEXT_AREA, 16384, 1, 1, 0, 1, 0, 0, 1},
-                      KindCase{CTRL_LABEL, 128, 0, 0, 0, 0, 0, 1, 1},
-                      KindCase{CTRL_PICTURE, 128, 0, 1, 0, 0, 0, 0, 1},
-                      KindCase{CTRL_MENU_ITEM, 128, 1, 0, 0, 1, 1, 0, 1},
-                      KindCase{CTRL_EDIT, 2048, 1, 1, 0, 1, 0, 1, 1},
-                      KindCase{CTRL_RESIZE_TOP, 0, 0, 0, 0, 1, 1, 1, 1},
-                      KindCase{CTRL_PANEL, 0, 1, 1, 0, 0, 0, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Kinds, KindTable,
+                         ::testing::Values(KindCase{CTRL_BODY, 0, 1, 1, 1, 1, 0, 1, 0},
+                                           KindCase{CTRL_TITLE, 128, 1, 1, 1, 1, 0, 1, 0},
+                                           KindCase{CTRL_BUTTON, 128, 1, 0, 1, 1, 1, 1, 1},
+                                           KindCase{CTRL_TEXT_AREA, 16384, 1, 1, 0, 1, 0, 0, 1},
+                                           KindCase{CTRL_LABEL, 128, 0, 0, 0, 0, 0, 1, 1},
+                                           KindCase{CTRL_PICTURE, 128, 0, 1, 0, 0, 0, 0, 1},
+                                           KindCase{CTRL_MENU_ITEM, 128, 1, 0, 0, 1, 1, 0, 1},
+                                           KindCase{CTRL_EDIT, 2048, 1, 1, 0, 1, 0, 1, 1},
+                                           KindCase{CTRL_RESIZE_TOP, 0, 0, 0, 0, 1, 1, 1, 1},
+                                           KindCase{CTRL_PANEL, 0, 1, 1, 0, 0, 0, 1, 1}));
 
 TEST_F(GuiDriver, ASecondSetGivesAFreshBufferAndKeepsTheFlagsItDoesNotName) {
   Control control;
@@ -105,7 +135,7 @@ TEST_F(GuiDriver, ASecondSetGivesAFreshBufferAndKeepsTheFlagsItDoesNotName) {
   control.set_text("old");
   control.set(0, 0, 1, 1, CTRL_LABEL);
   EXPECT_STREQ(control.text, "");
-  EXPECT_EQ(control.bold, 1);     // the title set it, the label does not mention it
+  EXPECT_EQ(control.bold, 1);  // the title set it, the label does not mention it
   EXPECT_EQ(control.filled, 1);
   EXPECT_EQ(control.hit_testable, 0);
   char long_text[300];

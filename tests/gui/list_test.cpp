@@ -146,7 +146,8 @@ TEST_F(ListTest, ASliderSetTo300StandsAtItsRightEndAndReads255) {
   for (int frame_kind : {FRAME_HSLIDER, FRAME_VSLIDER_TWO_TONE}) {
     Window* slider = child_frame(-0.4f, -0.4f, 0.4f, 0.4f, frame_kind);
     slider->slider_set(300);
-    Control& thumb = *slider->first_control(frame_kind == FRAME_HSLIDER ? CTRL_THUMB_H : CTRL_THUMB_V);
+    Control& thumb =
+        *slider->first_control(frame_kind == FRAME_HSLIDER ? CTRL_THUMB_H : CTRL_THUMB_V);
     EXPECT_FLOAT_EQ(frame_kind == FRAME_HSLIDER ? thumb.offset_x : thumb.offset_y, thumb.range);
     EXPECT_NEAR(slider->slider_get(), 255.0f, 1e-3f);
     slider->slider_set(-5);

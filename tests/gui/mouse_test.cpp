@@ -232,7 +232,7 @@ TEST_F(GuiDriver, MenuTitlesShowOverTheBarAndKeepTheirStateOverADialog) {
   move(0.5f, 0.96f, false);
   EXPECT_TRUE(title.visible);
   EXPECT_FALSE(menu.controls[2]->visible);  // its entry shows only over the menu itself
-  move(0.0f, -0.2f, false);  // on the dialog's button
+  move(0.0f, -0.2f, false);                 // on the dialog's button
   EXPECT_TRUE(title.visible);
   // Over the menu's strip its entries open.
   move(-0.9f, 0.96f, false);

@@ -131,12 +131,9 @@ TEST_F(PhysicsJointsTest, Refusals) {
     const char* type;
   };
   const Case cases[] = {
-      {"to a fixed object", a, fixed, "hinge"},
-      {"from a fixed object", fixed, b, "ball"},
-      {"a word naming no type", a, b, "spring"},
-      {"a null type", a, b, nullptr},
-      {"an index past the table", a, 7, "hinge"},
-      {"a negative index", -1, b, "hinge"},
+      {"to a fixed object", a, fixed, "hinge"},   {"from a fixed object", fixed, b, "ball"},
+      {"a word naming no type", a, b, "spring"},  {"a null type", a, b, nullptr},
+      {"an index past the table", a, 7, "hinge"}, {"a negative index", -1, b, "hinge"},
       {"a body to itself", a, a, "hinge"},
   };
   for (const Case& c : cases) {

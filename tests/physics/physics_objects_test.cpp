@@ -37,8 +37,9 @@ TEST_F(PhysicsObjectsTest, BaseNames) {
     const char* base;
   };
   const Case cases[] = {
-      {"parts\\wheel.x", "wheel"},  {"wheel", "wheel"},        {"a\\b\\box_small.x", "box_small"},
-      {"parts/sensor2.x", "sensor2"}, {"my.model.x", "my.model"}, {"", ""},
+      {"parts\\wheel.x", "wheel"},        {"wheel", "wheel"},
+      {"a\\b\\box_small.x", "box_small"}, {"parts/sensor2.x", "sensor2"},
+      {"my.model.x", "my.model"},         {"", ""},
   };
   for (const Case& c : cases) {
     char base[128];
@@ -225,7 +226,8 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
     // Off-centre box, so the centring on the bounds is part of the round trip.
     ModelObject part(c.model, {-0.2f, 0.1f, -0.4f}, {0.6f, 0.5f, 0.2f});
     part.movable = c.movable;
-    part.local = matrix_scaling(2.0f, 0.5f, 1.5f) * matrix_rotation_yaw_pitch_roll(0.4f, -0.3f, 1.1f) *
+    part.local = matrix_scaling(2.0f, 0.5f, 1.5f) *
+                 matrix_rotation_yaw_pitch_roll(0.4f, -0.3f, 1.1f) *
                  matrix_translation(3.0f, 1.5f, -7.0f);
     part.update_world_matrix();
     const Matrix before = part.local;
@@ -290,8 +292,8 @@ TEST_F(PhysicsObjectsTest, TriangleMeshFromModelData) {
   struct Vertex {
     float p[3], n[3], t[2];
   };
-  const Vertex v[4] = {{{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}},
-                       {{0, 0, 1}, {}, {}}};
+  const Vertex v[4] = {
+      {{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{0, 0, 1}, {}, {}}};
   const uint16_t faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
   TrimeshSource source;
   source.positions = v;
@@ -335,10 +337,8 @@ TEST_F(PhysicsObjectsTest, ModelsGetShapesByTheirNames) {
     int geom_class;
   };
   const Case cases[] = {
-      {"parts\\Box_Small.x", dBoxClass},
-      {"parts\\sensor2.x", dBoxClass},
-      {"parts\\boxes.x", dTriMeshClass},
-      {"parts\\sphere2.x", dTriMeshClass},
+      {"parts\\Box_Small.x", dBoxClass},   {"parts\\sensor2.x", dBoxClass},
+      {"parts\\boxes.x", dTriMeshClass},   {"parts\\sphere2.x", dTriMeshClass},
       {"parts\\sphere_1.x", dSphereClass},
   };
   for (const Case& c : cases) {

@@ -115,7 +115,8 @@ TEST(FileUtil, LongestLine) {
 TEST(FileUtil, DeletesReadOnlyFiles) {
   TempDataFolder data;
   data.write("situations/old.txt", "x");
-  std::filesystem::permissions(data.path() / "situations/old.txt", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(data.path() / "situations/old.txt",
+                               std::filesystem::perms::owner_read);
   FileUtil util;
   util.delete_file("situations\\OLD.txt");
   EXPECT_FALSE(data.exists("situations/old.txt"));

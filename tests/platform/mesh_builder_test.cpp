@@ -205,8 +205,9 @@ TEST(MeshBuilder, TwoLooseMeshesMergeTheirMaterials) {
 }
 
 TEST(MeshBuilder, MeshWithAnEmptyMaterialListHasNoSubsets) {
-  XFile file = parse("xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;;\n"
-                     " MeshMaterialList { 0; 0;; } }\n");
+  XFile file = parse(
+      "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;;\n"
+      " MeshMaterialList { 0; 0;; } }\n");
   MeshGeometry g;
   std::string error;
   ASSERT_TRUE(build_file_mesh(file, g, error)) << error;
@@ -271,7 +272,8 @@ TEST(MeshBuilder, TextureNameWrittenInAnotherCaseIsTheTexture) {
   ASSERT_EQ(g.vertices.size(), 4u);
   bool far_corner = false;
   for (const MeshVertex& v : g.vertices) {
-    far_corner |= v.position[0] == 1.0f && v.position[2] == 0.0f && v.uv[0] == 1.0f && v.uv[1] == 1.0f;
+    far_corner |=
+        v.position[0] == 1.0f && v.position[2] == 0.0f && v.uv[0] == 1.0f && v.uv[1] == 1.0f;
   }
   EXPECT_TRUE(far_corner);
 }
@@ -301,32 +303,42 @@ TEST(MeshBuilder, RefusesInconsistentData) {
       {"negative count", with_mesh("Mesh { -3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }")},
       {"string for a number", with_mesh("Mesh { 3; 0;\"x\";0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }")},
       {"normals for another face count",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 2; 3;0,0,0;, 3;0,0,0;; } }")},
+       with_mesh("Mesh { " + tri +
+                 " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 2; 3;0,0,0;, 3;0,0,0;; } }")},
       {"normal face with other corners",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 1; 4;0,0,0,0;; } }")},
       {"normal index out of range",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 1; 3;0,1,0;; } }")},
       {"huge normal count",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshNormals { 900000000; 0;1;0;; 1; 3;0,0,0;; } }")},
+       with_mesh("Mesh { " + tri +
+                 " 1; 3;0,1,2;; MeshNormals { 900000000; 0;1;0;; 1; 3;0,0,0;; } }")},
       {"texture coordinates for another vertex count",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }")},
       {"material index out of range",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; " + kMaterial + " } }")},
+       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; " + kMaterial +
+                 " } }")},
       {"fewer materials than named",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; " + kMaterial + " } }")},
+       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; " + kMaterial +
+                 " } }")},
       {"huge material index count",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 4000000000; 0;; " + kMaterial + " } }")},
-      {"unnamed reference",
-       with_mesh(std::string(kMaterial) + " Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { <12345678-0000-0000-0000-000000000000> } } }")},
+       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 4000000000; 0;; " +
+                 kMaterial + " } }")},
+      {"unnamed reference", with_mesh(std::string(kMaterial) + " Mesh { " + tri +
+                                      " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { "
+                                      "<12345678-0000-0000-0000-000000000000> } } }")},
       {"reference to a missing material",
        with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }")},
-      {"short material", with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; } } }")},
+      {"short material",
+       with_mesh("Mesh { " + tri +
+                 " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; } } }")},
       {"texture without a name",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { } } } }")},
-      {"short frame transform",
-       with_mesh("Frame F { FrameTransformMatrix { 1,0,0; } Mesh { " + tri + " 1; 3;0,1,2;; " + list + " } }")},
-      {"a bad mesh after a good one",
-       with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; " + list + " } Mesh { " + tri + " 1; 3;0,1,9;; }")},
+       with_mesh("Mesh { " + tri +
+                 " 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; "
+                 "0;0;0;; TextureFilename { } } } }")},
+      {"short frame transform", with_mesh("Frame F { FrameTransformMatrix { 1,0,0; } Mesh { " +
+                                          tri + " 1; 3;0,1,2;; " + list + " } }")},
+      {"a bad mesh after a good one", with_mesh("Mesh { " + tri + " 1; 3;0,1,2;; " + list +
+                                                " } Mesh { " + tri + " 1; 3;0,1,9;; }")},
   };
   for (const Case& c : cases) {
     XFile file = parse(c.text);
@@ -349,7 +361,8 @@ XFile strip_file(uint32_t positions) {
   const uint32_t faces = positions - 2;
   mesh.values.push_back(XValue{double(faces), -1});
   for (uint32_t f = 0; f < faces; ++f) {
-    for (double v : {3.0, double(f), double(f + 1), double(f + 2)}) mesh.values.push_back(XValue{v, -1});
+    for (double v : {3.0, double(f), double(f + 1), double(f + 2)})
+      mesh.values.push_back(XValue{v, -1});
   }
   XFile file;
   file.objects.push_back(std::move(mesh));
@@ -362,8 +375,8 @@ TEST(MeshBuilder, PositionsCarryingManyNormalsSplitIntoThatManyVertices) {
   auto number = [](double v) { return XValue{v, -1}; };
   XObject mesh;
   mesh.type = "Mesh";
-  mesh.values = {number(3), number(0), number(0), number(0), number(0), number(0), number(1),
-                 number(1), number(0), number(0), number(faces)};
+  mesh.values = {number(3), number(0), number(0), number(0), number(0),    number(0),
+                 number(1), number(1), number(0), number(0), number(faces)};
   for (uint32_t f = 0; f < faces; ++f) {
     for (double v : {3.0, 0.0, 1.0, 2.0}) mesh.values.push_back(number(v));
   }
@@ -372,7 +385,8 @@ TEST(MeshBuilder, PositionsCarryingManyNormalsSplitIntoThatManyVertices) {
   normals.values.push_back(number(faces * 3));
   for (uint32_t i = 0; i < faces * 3; ++i) {
     float angle = 0.0001f * float(i);
-    for (double v : {double(std::cos(angle)), 0.0, double(std::sin(angle))}) normals.values.push_back(number(v));
+    for (double v : {double(std::cos(angle)), 0.0, double(std::sin(angle))})
+      normals.values.push_back(number(v));
   }
   normals.values.push_back(number(faces));
   for (uint32_t f = 0; f < faces; ++f) {

@@ -26,8 +26,8 @@ struct LogCapture {
 TEST(Paths, RefusesNamesOutsideTheDataFolder) {
   TempDataFolder data;
   LogCapture log;
-  const char* refused[] = {"..\\x", "/etc/passwd", "a\\..\\b", "parts\\..\\..\\x", "\\abs",
-                           "C:\\windows\\x", "", "parts/../x"};
+  const char* refused[] = {"..\\x", "/etc/passwd",    "a\\..\\b", "parts\\..\\..\\x",
+                           "\\abs", "C:\\windows\\x", "",         "parts/../x"};
   for (const char* name : refused) {
     std::filesystem::path out;
     EXPECT_FALSE(resolve_data_path(name, out)) << name;
@@ -45,11 +45,11 @@ TEST(Paths, MapsBackslashesAndFindsComponentsRegardlessOfCase) {
     const char* name;
     const char* expected;  // relative to the data folder
   } cases[] = {
-      {"Robots\\Cart.cfg", "Robots/Cart.cfg"},   // exact
-      {"robots\\cart.cfg", "Robots/Cart.cfg"},   // both components by case
+      {"Robots\\Cart.cfg", "Robots/Cart.cfg"},  // exact
+      {"robots\\cart.cfg", "Robots/Cart.cfg"},  // both components by case
       {"ROBOTS/CART.CFG", "Robots/Cart.cfg"},
-      {"robots\\new.cfg", "Robots/new.cfg"},     // missing file keeps its name in the found folder
-      {"nothing\\here.txt", "nothing/here.txt"}, // missing folder is kept as written
+      {"robots\\new.cfg", "Robots/new.cfg"},      // missing file keeps its name in the found folder
+      {"nothing\\here.txt", "nothing/here.txt"},  // missing folder is kept as written
       {".\\robots\\cart.cfg", "Robots/Cart.cfg"},
   };
   for (const Case& c : cases) {

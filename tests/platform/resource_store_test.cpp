@@ -118,12 +118,25 @@ TEST(ResourceStore, KeyReferenceHoldsTheFourGroupsInOrder) {
         "T - show toolbar", "E - show edit bar", "R - show robot dialog",
         "Escape - close dialog / exit program"}},
       {"Camera controls:",
-       {"Mouse + left button - slew camera", "Mouse + right button - pan camera",
-        "Mouse + mousewheel - pan camera", "Z - zoom in", "X - zoom out", "Home - move forward",
-        "End - move back", "PageDn - lower camera", "PageUp - raise camera",
-        "Numkey5 - center view", "Numkey4 - pan left", "Numkey6 - pan right", "Numkey8 - pan up",
-        "Numkey2 - pan down", "Numkey9 - move forward", "Numkey7 - move back",
-        "Numkey3 - move right", "Numkey1 - move left", "Numkey0 - move down",
+       {"Mouse + left button - slew camera",
+        "Mouse + right button - pan camera",
+        "Mouse + mousewheel - pan camera",
+        "Z - zoom in",
+        "X - zoom out",
+        "Home - move forward",
+        "End - move back",
+        "PageDn - lower camera",
+        "PageUp - raise camera",
+        "Numkey5 - center view",
+        "Numkey4 - pan left",
+        "Numkey6 - pan right",
+        "Numkey8 - pan up",
+        "Numkey2 - pan down",
+        "Numkey9 - move forward",
+        "Numkey7 - move back",
+        "Numkey3 - move right",
+        "Numkey1 - move left",
+        "Numkey0 - move down",
         "Numkey. - move up"}},
       {"Other controls:", {"Shift + W - show wireframe", "TAB - switch between robots"}},
   };
@@ -180,8 +193,8 @@ TEST(ResourceStore, LanguageHelpHasOneEntryPerKeywordInTableOrder) {
   }
   // Spot checks that the order follows the keyword table.
   EXPECT_NE(entries[0].find("beep"), std::string::npos);
-  EXPECT_NE(entries[4].find("output log"), std::string::npos);  // print
-  EXPECT_NE(entries[42].find("5 | 3"), std::string::npos);      // keyword 43, the bar
+  EXPECT_NE(entries[4].find("output log"), std::string::npos);            // print
+  EXPECT_NE(entries[42].find("5 | 3"), std::string::npos);                // keyword 43, the bar
   EXPECT_NE(entries[78].find("nearest other robot"), std::string::npos);  // target
 }
 

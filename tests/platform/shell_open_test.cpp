@@ -38,8 +38,8 @@ TEST(ShellOpen, TheNameIsOneArgumentAndNeverShellText) {
   {
     std::ofstream script(opener);
     script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << seen.string()
-           << ".tmp'\necho end >> '" << seen.string() << ".tmp'\nmv '" << seen.string()
-           << ".tmp' '" << seen.string() << "'\n";
+           << ".tmp'\necho end >> '" << seen.string() << ".tmp'\nmv '" << seen.string() << ".tmp' '"
+           << seen.string() << "'\n";
   }
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   set_shell_open_command(opener.string());

@@ -9,7 +9,8 @@
 namespace {
 
 // Cache misses per triangle with a 32-entry LRU cache, for triangles taken in the given order.
-double misses_per_triangle(const std::vector<uint32_t>& corners, const std::vector<uint32_t>& order) {
+double misses_per_triangle(const std::vector<uint32_t>& corners,
+                           const std::vector<uint32_t>& order) {
   std::vector<uint32_t> cache;
   size_t misses = 0;
   for (uint32_t t : order) {
@@ -53,7 +54,8 @@ TEST(VertexCacheOrder, ShuffledGridComesOutWithFewerCacheMisses) {
   std::mt19937 random(7);
   std::shuffle(shuffle.begin(), shuffle.end(), random);
   std::vector<uint32_t> shuffled;
-  for (uint32_t t : shuffle) shuffled.insert(shuffled.end(), corners.begin() + t * 3, corners.begin() + t * 3 + 3);
+  for (uint32_t t : shuffle)
+    shuffled.insert(shuffled.end(), corners.begin() + t * 3, corners.begin() + t * 3 + 3);
 
   std::vector<uint32_t> identity(shuffle.size());
   for (uint32_t i = 0; i < n; ++i) identity[i] = i;

@@ -34,15 +34,16 @@ void expect_same_tree(const XObject& a, const XObject& b, const std::string& pat
     ASSERT_EQ(a.values[i].is_string(), b.values[i].is_string()) << path << " value " << i;
     if (a.values[i].is_string()) {
       EXPECT_EQ(a.strings[size_t(a.values[i].string_index)],
-                b.strings[size_t(b.values[i].string_index)]) << path << " value " << i;
+                b.strings[size_t(b.values[i].string_index)])
+          << path << " value " << i;
     } else {
       EXPECT_EQ(float(a.values[i].number), float(b.values[i].number)) << path << " value " << i;
     }
   }
   ASSERT_EQ(a.children.size(), b.children.size()) << path;
   for (size_t i = 0; i < a.children.size(); ++i) {
-    expect_same_tree(a.children[i], b.children[i], path + "/" + a.children[i].type + ":" +
-                                                       a.children[i].name);
+    expect_same_tree(a.children[i], b.children[i],
+                     path + "/" + a.children[i].type + ":" + a.children[i].name);
   }
 }
 
@@ -110,9 +111,9 @@ TEST(XFileReader, ReadsFramesNestedInFrames) {
 }
 
 TEST(XFileReader, BinaryFormGivesTheSameTreeAsTextForm) {
-  for (const char* name : {"cube_face_normals.x", "quad_pentagon.x", "two_materials.x",
-                           "body_arm.x", "two_loose_meshes.x", "texture_file_name.x",
-                           "frames_no_material_list.x"}) {
+  for (const char* name :
+       {"cube_face_normals.x", "quad_pentagon.x", "two_materials.x", "body_arm.x",
+        "two_loose_meshes.x", "texture_file_name.x", "frames_no_material_list.x"}) {
     XFile text = read_fixture(name);
     for (int float_bytes : {4, 8}) {
       std::vector<uint8_t> bytes = write_binary_xfile(text, float_bytes);
@@ -121,8 +122,8 @@ TEST(XFileReader, BinaryFormGivesTheSameTreeAsTextForm) {
       ASSERT_TRUE(parse_xfile(bytes.data(), bytes.size(), binary, error)) << name << ": " << error;
       ASSERT_EQ(text.objects.size(), binary.objects.size()) << name;
       for (size_t i = 0; i < text.objects.size(); ++i) {
-        expect_same_tree(text.objects[i], binary.objects[i], std::string(name) + ":" +
-                                                                 text.objects[i].name);
+        expect_same_tree(text.objects[i], binary.objects[i],
+                         std::string(name) + ":" + text.objects[i].name);
       }
     }
   }
@@ -165,15 +166,20 @@ TEST(XFileReader, KnownTemplatesAreMatchedWhateverTheirCase) {
     const char* kept;  // null: skipped as unknown
   };
   const Case cases[] = {
-      {"TextureFileName", "TextureFilename"}, {"texturefilename", "TextureFilename"},
-      {"MESH", "Mesh"},                       {"frametransformmatrix", "FrameTransformMatrix"},
-      {"meshMaterialList", "MeshMaterialList"}, {"Frame", "Frame"},
-      {"TextureFile", nullptr},               {"Meshes", nullptr},
+      {"TextureFileName", "TextureFilename"},
+      {"texturefilename", "TextureFilename"},
+      {"MESH", "Mesh"},
+      {"frametransformmatrix", "FrameTransformMatrix"},
+      {"meshMaterialList", "MeshMaterialList"},
+      {"Frame", "Frame"},
+      {"TextureFile", nullptr},
+      {"Meshes", nullptr},
   };
   for (const Case& c : cases) {
     XFile file;
     std::string error;
-    std::string text = std::string("xof 0303txt 0032\nFrame Root { ") + c.written + " Inner { 1; } }\n";
+    std::string text =
+        std::string("xof 0303txt 0032\nFrame Root { ") + c.written + " Inner { 1; } }\n";
     ASSERT_TRUE(parse_text(text, file, error)) << c.written << ": " << error;
     ASSERT_EQ(file.objects.size(), 1u) << c.written;
     const std::vector<XObject>& children = file.objects[0].children;
@@ -211,7 +217,8 @@ TEST(XFileReader, KnownTemplatesAreMatchedWhateverTheirCase) {
 TEST(XFileReader, NamesMayStartWithADigit) {
   XFile file;
   std::string error;
-  ASSERT_TRUE(parse_text("xof 0303txt 0032\nFrame 3ds_box { Frame 2nd { } 1e3; 12; }\n", file, error))
+  ASSERT_TRUE(
+      parse_text("xof 0303txt 0032\nFrame 3ds_box { Frame 2nd { } 1e3; 12; }\n", file, error))
       << error;
   ASSERT_EQ(file.objects.size(), 1u);
   EXPECT_EQ(file.objects[0].name, "3ds_box");
@@ -267,10 +274,11 @@ TEST(XFileReader, RefusesBrokenFilesWithAReason) {
       {"nesting too deep", nested_frames(kMaxXNesting + 2)},
       {"binary: odd byte", binary_header_and({1})},
       {"binary: name longer than the file", binary_header_and({1, 0, 0xff, 0xff, 0xff, 0x7f, 'a'})},
-      {"binary: huge list", binary_header_and({1, 0, 4, 0, 0, 0, 'M', 'e', 's', 'h', 10, 0, 6, 0,
-                                                0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0})},
+      {"binary: huge list", binary_header_and({1, 0, 4, 0,    0,    0,    'M',  'e', 's', 'h', 10,
+                                               0, 6, 0, 0xff, 0xff, 0xff, 0xff, 1,   0,   0,   0})},
       {"binary: unknown token", binary_header_and({0x99, 0x00})},
-      {"binary: truncated object", binary_header_and({1, 0, 4, 0, 0, 0, 'M', 'e', 's', 'h', 10, 0})},
+      {"binary: truncated object",
+       binary_header_and({1, 0, 4, 0, 0, 0, 'M', 'e', 's', 'h', 10, 0})},
   };
   for (const Case& c : cases) {
     XFile file;

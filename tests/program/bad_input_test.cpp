@@ -59,10 +59,11 @@ TEST(BadInput, RandomKeywordSoup) {
   host.record_log = false;
   auto p = make_program(&host);
   uint32_t state = 99;
-  const char* words[] = {"if", "then", "else", "end", "for", "to", "step", "next", "while",
-                         "goto", "call", "return", "break", "continue", "(", ")", ",", "=",
-                         "+", "-", "a", "b", "1", "0", "min", "var", "#", ".", "++", "print",
-                         "\"s\"", "\r\n", "\r\n", "wait", "stop", ">>>", "<<<", "lerp", "/"};
+  const char* words[] = {"if",    "then", "else", "end",    "for",   "to",       "step",  "next",
+                         "while", "goto", "call", "return", "break", "continue", "(",     ")",
+                         ",",     "=",    "+",    "-",      "a",     "b",        "1",     "0",
+                         "min",   "var",  "#",    ".",      "++",    "print",    "\"s\"", "\r\n",
+                         "\r\n",  "wait", "stop", ">>>",    "<<<",   "lerp",     "/"};
   constexpr int kWords = sizeof words / sizeof words[0];
   for (int round = 0; round < 40; ++round) {
     std::string text;
@@ -104,7 +105,8 @@ TEST(BadInput, MoreVariablesThanTheTableHolds) {
   TestHost host;
   auto p = make_program(&host);
   std::string text;
-  for (int v = 0; v < 1025; ++v) text += "v" + std::to_string(v) + " = " + std::to_string(v) + "\r\n";
+  for (int v = 0; v < 1025; ++v)
+    text += "v" + std::to_string(v) + " = " + std::to_string(v) + "\r\n";
   text += "v0 = v0 + v1\r\n";  // no new constant: that table is full too
   compile_and_run(host, *p, text);
   EXPECT_EQ(p->variable_count, kMaxVariables);
@@ -117,7 +119,8 @@ TEST(BadInput, MoreConstantsAndStringsThanTheTablesHold) {
   TestHost host;
   auto p = make_program(&host);
   std::string text;
-  for (int k = 0; k < 1100; ++k) text += "print \"" + std::to_string(k) + "\" // " + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 1100; ++k)
+    text += "print \"" + std::to_string(k) + "\" // " + std::to_string(k) + "\r\n";
   for (int k = 0; k < 1100; ++k) text += "x = " + std::to_string(k) + "\r\n";
   compile_and_run(host, *p, text);
   EXPECT_EQ(p->string_count, kMaxStrings);

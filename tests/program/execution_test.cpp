@@ -26,7 +26,8 @@ class ExpressionTest : public ::testing::TestWithParam<ExpressionCase> {};
 TEST_P(ExpressionTest, Value) {
   TestHost host;
   auto p = make_program(&host);
-  std::string text = std::string("a = 3\r\nb = 5\r\nc = 7\r\ny = ") + GetParam().expression + "\r\n";
+  std::string text =
+      std::string("a = 3\r\nb = 5\r\nc = 7\r\ny = ") + GetParam().expression + "\r\n";
   load_text(*p, text);
   run_to_end(*p);
   float y = value_of(*p, "y");
@@ -40,38 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"2 + 3 * 4", 14}, ExpressionCase{"(2 + 3) * 4", 20},
         ExpressionCase{"8 - 3 - 2", 3}, ExpressionCase{"2 ^ 3 ^ 2", 64},
         ExpressionCase{"-3 ^ 2", 9}, ExpressionCase{"- 3 + 5", 2}, ExpressionCase{"2 * -3", -6},
-        ExpressionCase{"a - -b", 8}, ExpressionCase{"12 / 4 / 3", 1},
-        ExpressionCase{"7 % 3", 1}, ExpressionCase{"-7 % 3", -1},
-        ExpressionCase{"0.1 + 0.2 == 0.3", 1}, ExpressionCase{"1 == 1.00001", 0},
-        ExpressionCase{"1 != 1.0000001", 0}, ExpressionCase{"1 != 2", 1},
-        ExpressionCase{"a < b", 1}, ExpressionCase{"a > b", 0}, ExpressionCase{"a >= 3", 1},
-        ExpressionCase{"a <= 2", 0}, ExpressionCase{"1 + 1 == 2", 1},
+        ExpressionCase{"a - -b", 8}, ExpressionCase{"12 / 4 / 3", 1}, ExpressionCase{"7 % 3", 1},
+        ExpressionCase{"-7 % 3", -1}, ExpressionCase{"0.1 + 0.2 == 0.3", 1},
+        ExpressionCase{"1 == 1.00001", 0}, ExpressionCase{"1 != 1.0000001", 0},
+        ExpressionCase{"1 != 2", 1}, ExpressionCase{"a < b", 1}, ExpressionCase{"a > b", 0},
+        ExpressionCase{"a >= 3", 1}, ExpressionCase{"a <= 2", 0}, ExpressionCase{"1 + 1 == 2", 1},
         ExpressionCase{"a < b and b < c", 1}, ExpressionCase{"a > b or b > c", 0},
         ExpressionCase{"not -1", 1}, ExpressionCase{"not 0", 1}, ExpressionCase{"not 0.5", 0},
         ExpressionCase{"!0.5", 1}, ExpressionCase{"!2", 0}, ExpressionCase{"~0", -1},
         ExpressionCase{"5 & 3", 1}, ExpressionCase{"5 | 3", 7}, ExpressionCase{"1 << 33", 2},
         ExpressionCase{"-7 >> 1", -4}, ExpressionCase{"1 << 31", -2147483648.0f},
         ExpressionCase{"abs -4", 4}, ExpressionCase{"int -2.7", -2}, ExpressionCase{"int 2.7", 2},
-        ExpressionCase{"sqrt -4", 2}, ExpressionCase{"sqrt(16) + 1", 5},
-        ExpressionCase{"sin 0", 0}, ExpressionCase{"cos 0", 1}, ExpressionCase{"tan 0", 0},
+        ExpressionCase{"sqrt -4", 2}, ExpressionCase{"sqrt(16) + 1", 5}, ExpressionCase{"sin 0", 0},
+        ExpressionCase{"cos 0", 1}, ExpressionCase{"tan 0", 0},
         ExpressionCase{"asin 1", 1.5707964f}, ExpressionCase{"acos 1", 0},
         ExpressionCase{"atan 1", 0.7853982f}, ExpressionCase{"atan2(1, 0)", 1.5707964f},
         ExpressionCase{"min(4, 4)", 4}, ExpressionCase{"min(a + 1, b)", 4},
-        ExpressionCase{"max a, b", 5}, ExpressionCase{"max(a, b)", 5}, ExpressionCase{"min(a, b) - 1", 2},
-        ExpressionCase{"min(a, b - 1)", 3}, ExpressionCase{"lerp(0.25, 10, 20)", 12.5f},
+        ExpressionCase{"max a, b", 5}, ExpressionCase{"max(a, b)", 5},
+        ExpressionCase{"min(a, b) - 1", 2}, ExpressionCase{"min(a, b - 1)", 3},
+        ExpressionCase{"lerp(0.25, 10, 20)", 12.5f},
         ExpressionCase{"min(a, max(b, c))", 0},  // min meets max before max is a value
         ExpressionCase{"var(#a + 1)", 5}, ExpressionCase{"#c", 2}, ExpressionCase{"var 2000", 0},
-        ExpressionCase{"true + true", 2}, ExpressionCase{"false", 0},
-        ExpressionCase{"joystick", 0}, ExpressionCase{"axis 0", 0},
-        ExpressionCase{"int (1 / 0)", 2147483647.0f}, ExpressionCase{"int(0 / 0)", 0},
-        ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}),
+        ExpressionCase{"true + true", 2}, ExpressionCase{"false", 0}, ExpressionCase{"joystick", 0},
+        ExpressionCase{"axis 0", 0}, ExpressionCase{"int (1 / 0)", 2147483647.0f},
+        ExpressionCase{"int(0 / 0)", 0}, ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}),
     NamedByCase());
 
 TEST(Execution, AssignmentOperators) {
   TestHost host;
   auto p = make_program(&host);
-  load_text(*p, "a = 10\r\na += 5\r\nb = a\r\nb -= 3\r\nc = b\r\nc *= 2\r\nd = c\r\nd /= 4\r\n"
-                "e = 1\r\ne++\r\nf = e++\r\ng = 5\r\ng--\r\nvar(2000) = 9\r\nvar(#a) = 42\r\n");
+  load_text(*p,
+            "a = 10\r\na += 5\r\nb = a\r\nb -= 3\r\nc = b\r\nc *= 2\r\nd = c\r\nd /= 4\r\n"
+            "e = 1\r\ne++\r\nf = e++\r\ng = 5\r\ng--\r\nvar(2000) = 9\r\nvar(#a) = 42\r\n");
   run_to_end(*p);
   EXPECT_EQ(value_of(*p, "a"), 42.0f);
   EXPECT_EQ(value_of(*p, "b"), 12.0f);
@@ -193,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"x = 3\r\nif min(x, 9) > 2 then y = abs(x)\r\n", "y", 3, 2},
         FlowCase{"x = 3\r\nif x then y = min(x, 2) else y = 0\r\n", "y", 2, 2},
         FlowCase{"x = 3\r\nif lerp(0.5, x, 1) < 1 then y = 1 else y = max(x, 7)\r\n", "y", 7, 2},
-        FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n",
-                 "y", 1, 5}),
+        FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n", "y", 1,
+                 5}),
     NamedByCase());
 
 TEST(Execution, FreshProgramEndsAtOnce) {
@@ -236,7 +237,8 @@ TEST(Execution, MissingLabelStopsWithErrorLine) {
   load_text(*p, "x = 1\r\ngoto nowhere\r\nx = 2\r\n");
   host.log.clear();
   run_to_end(*p);
-  EXPECT_EQ(host.log, std::vector<std::string>{"\x15" "Error: label not found on line 1"});
+  EXPECT_EQ(host.log, std::vector<std::string>{"\x15"
+                                               "Error: label not found on line 1"});
 }
 
 TEST(Execution, GotoOutOfLoopsDoesNotLeakFrames) {
@@ -258,7 +260,9 @@ TEST(Execution, RunawayRecursionStopsWithErrorLine) {
   run_to_end(*p, 100000);
   EXPECT_EQ(p->call_count, kStackEntries);
   ASSERT_EQ(host.log.size(), 1u);
-  EXPECT_EQ(host.log[0], "\x15" "Error: too many nested calls on line 1");
+  EXPECT_EQ(host.log[0],
+            "\x15"
+            "Error: too many nested calls on line 1");
 }
 
 TEST(Execution, ManyTrueOneLineIfsKeepRunning) {
@@ -301,7 +305,7 @@ TEST_P(WaitTest, WaitLastsSecondsOverRate) {
 INSTANTIATE_TEST_SUITE_P(Rates, WaitTest,
                          ::testing::Values(WaitCase{1.0f, 1000}, WaitCase{4.0f, 250},
                                            WaitCase{12.0f, 83}, WaitCase{0.5f, 1000}),
-    NamedByCase());
+                         NamedByCase());
 
 TEST(Execution, WaitOfZeroEndsAtNextTick) {
   TestHost host;
@@ -347,12 +351,13 @@ TEST(Execution, OneLinePerUpdateOutsideBlocks) {
 TEST(Execution, PrintTexts) {
   TestHost host;
   auto p = make_program(&host);
-  load_text(*p, "a = 2.5\r\nprint 3\r\nprint a\r\nprint \"hello %d\"\r\nprint a + 1\r\n"
-                "print (a + 1)\r\nprint var(1023)\r\nprint #a\r\n");
+  load_text(*p,
+            "a = 2.5\r\nprint 3\r\nprint a\r\nprint \"hello %d\"\r\nprint a + 1\r\n"
+            "print (a + 1)\r\nprint var(1023)\r\nprint #a\r\n");
   host.log.clear();
   run_to_end(*p);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"3.00", "a = 2.50", "hello %d", "3.50", "0.00",
-                                                "0.00"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"3.00", "a = 2.50", "hello %d", "3.50", "0.00", "0.00"}));
 }
 
 TEST(Execution, PrintOfVariableBeyondTheNamedOnes) {
@@ -392,9 +397,9 @@ TEST(Execution, DebugDumpText) {
   load_text(*p, "y = 2 + 3 * a\r\n");
   host.log.clear();
   p->step(true);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"000 - y = 2.00 + 3.00 * 0.00",
-                                                "000 - y = 2.00 + 0.00", "000 - y = 2.00",
-                                                "000 -"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"000 - y = 2.00 + 3.00 * 0.00", "000 - y = 2.00 + 0.00",
+                                      "000 - y = 2.00", "000 -"}));
 }
 
 TEST(Execution, DebugDumpOfStringsAndUnnamedVariables) {
@@ -440,15 +445,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimpleLineTest,
     ::testing::Values("y = a * b + c - 1", "y = a - b - c - 1", "y = a / b / c", "y = 2 ^ 3 ^ 2",
                       "y = a + b * c ^ 2 - a % 2", "y = a < b == 1", "y = a < b and b < c",
-                      "y = a > b or c", "y = a & b | 8 << 2 >> 1", "y = 1 << 33 + a",
-                      "y += a * b", "y -= a - b", "y *= b + c", "y /= c * a",
-                      "y = a == 3 + c - 0.5", "y = a != b * 0.6", "y = a >= b - 2 and c <= 1",
-                      "y = 0.1 + 0.2 == 0.3", "y = a / 0 - a / 0", "y = y + y * y - y / y",
+                      "y = a > b or c", "y = a & b | 8 << 2 >> 1", "y = 1 << 33 + a", "y += a * b",
+                      "y -= a - b", "y *= b + c", "y /= c * a", "y = a == 3 + c - 0.5",
+                      "y = a != b * 0.6", "y = a >= b - 2 and c <= 1", "y = 0.1 + 0.2 == 0.3",
+                      "y = a / 0 - a / 0", "y = y + y * y - y / y",
                       "y = a * b * c * a * b * c + a - b + c - a + b - c",
-                      "y = sin(a) + min(a, b) * abs(c)", "y = a ^ min(b, c)",
-                      "y = min(a, b) ^ c", "y = lerp(c, a, b) - atan2(a, b)",
-                      "y = var(a) + (b) * !(c) - ~(a)", "y = sqrt(c) % int(b)",
-                      "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
+                      "y = sin(a) + min(a, b) * abs(c)", "y = a ^ min(b, c)", "y = min(a, b) ^ c",
+                      "y = lerp(c, a, b) - atan2(a, b)", "y = var(a) + (b) * !(c) - ~(a)",
+                      "y = sqrt(c) % int(b)", "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
                       "y = asin(c) + acos(c) + atan(a) + tan(c)", "y = var(2000) + var(c)",
                       "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"),
     NamedByCase());
@@ -470,7 +474,9 @@ TEST_P(EndlessLineTest, StepReturnsAndStopsWithErrorLine) {
     int steps = 0;
     while (steps < 100 && p->step(debug == 1)) ++steps;
     EXPECT_EQ(steps, 3) << GetParam() << debug;
-    EXPECT_EQ(host.log.back(), "\x15" "Error: line never reaches its end on line 2")
+    EXPECT_EQ(host.log.back(),
+              "\x15"
+              "Error: line never reaches its end on line 2")
         << GetParam() << debug;
     EXPECT_EQ(value_of(*p, "n"), 0.0f) << GetParam() << debug;
   }
@@ -495,7 +501,9 @@ struct LongLineCase {
   float x;
   bool error;  // "expression too long"
 };
-void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.line.substr(0, 8) << " of " << c.line.size() << " characters"; }
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+  *os << c.line.substr(0, 8) << " of " << c.line.size() << " characters";
+}
 
 class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
 
@@ -508,8 +516,9 @@ TEST_P(LongLineTest, NormalAndDebugRunsAgree) {
     host.log.clear();
     while (p->step(debug == 1)) {
     }
-    bool error = !host.log.empty() &&
-                 host.log.back() == "\x15" "Error: expression too long on line 1";
+    bool error = !host.log.empty() && host.log.back() ==
+                                          "\x15"
+                                          "Error: expression too long on line 1";
     EXPECT_EQ(value_of(*p, "x"), c.x) << c.line.size() << " debug " << debug;
     EXPECT_EQ(error, c.error) << c.line.size() << " debug " << debug;
   }

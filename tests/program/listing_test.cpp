@@ -41,17 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListingCase{"print \"ab\"\r\n", 0, " print \"ab\"", " \x17print \x16\"ab\""},
         ListingCase{"motor = x + 2.5\r\n", 0, " motor = x + 2.500",
-                    " \x15motor \x17= \x14x \x17+ \x18" "2.500"},
+                    " \x15motor \x17= \x14x \x17+ \x18"
+                    "2.500"},
         ListingCase{"y = 0x1F\r\n", 0, " y = 0x1f", " \x14y \x17= 0x1f"},
         ListingCase{"y = 0xFFFFFFFF\r\n", 0, " y = 0xffffffff", " \x14y \x17= 0xffffffff"},
         ListingCase{"x = 1 // note\r\n", 0, " x = 1.000 // note",
-                    " \x14x \x17= \x18" "1.000 \x16// note"},
+                    " \x14x \x17= \x18"
+                    "1.000 \x16// note"},
         ListingCase{"load \"b.txt\"\r\n", 0, " load \"b.txt\"", " \x17load \x16\"b.txt\""},
         ListingCase{"if a then\r\nb = 1\r\nend\r\n", 1, "    b = 1.000",
-                    "    \x14" "b \x17= \x18" "1.000"},
-        ListingCase{"if a then\r\nb = 1\r\nend\r\n", 2, " end", " \x17" "end"},
-        ListingCase{"x = 1\r\n", 1, "", ""},
-        ListingCase{"x = 1\r\n", -1, "", ""}),
+                    "    \x14"
+                    "b \x17= \x18"
+                    "1.000"},
+        ListingCase{"if a then\r\nb = 1\r\nend\r\n", 2, " end",
+                    " \x17"
+                    "end"},
+        ListingCase{"x = 1\r\n", 1, "", ""}, ListingCase{"x = 1\r\n", -1, "", ""}),
     NamedByCase());
 
 TEST(Listing, FirstPieceThatDoesNotFitEndsTheLine) {
@@ -94,7 +99,9 @@ struct DescribeCase {
   const char* text;
   int result;
 };
-void PrintTo(const DescribeCase& c, std::ostream* os) { *os << "line " << c.line << " token " << c.token; }
+void PrintTo(const DescribeCase& c, std::ostream* os) {
+  *os << "line " << c.line << " token " << c.token;
+}
 
 class DescribeTest : public ::testing::TestWithParam<DescribeCase> {};
 
@@ -109,22 +116,21 @@ TEST_P(DescribeTest, TextAndResult) {
   EXPECT_STREQ(buffer, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DescribeTest,
-    ::testing::Values(DescribeCase{0, 0, "[start] is a label\n", -1},
-                      DescribeCase{0, 1, "End of line\n", -2},
-                      DescribeCase{0, 2, "unchanged", -2},
-                      DescribeCase{1, 0, "[x = 0.00] is a variable\n", -1},
-                      DescribeCase{1, 1, "[=] is a keyword\n", KW_ASSIGN},
-                      DescribeCase{1, 2, "[start = 1.50] is a variable\n", -1},
-                      DescribeCase{1, 3, "[+] is a keyword\n", KW_PLUS},
-                      DescribeCase{1, 4, "[0x10] is a number\n", -1},
-                      DescribeCase{1, 5, "[// c] is a comment\n", -1},
-                      DescribeCase{2, 1, "[s] is a string\n", -1},
-                      DescribeCase{3, 2, "[2.500] is a number\n", -1},
-                      DescribeCase{4, 0, "unchanged", -2},
-                      DescribeCase{-1, 0, "unchanged", -2}),
-    NamedByCase());
+INSTANTIATE_TEST_SUITE_P(Cases, DescribeTest,
+                         ::testing::Values(DescribeCase{0, 0, "[start] is a label\n", -1},
+                                           DescribeCase{0, 1, "End of line\n", -2},
+                                           DescribeCase{0, 2, "unchanged", -2},
+                                           DescribeCase{1, 0, "[x = 0.00] is a variable\n", -1},
+                                           DescribeCase{1, 1, "[=] is a keyword\n", KW_ASSIGN},
+                                           DescribeCase{1, 2, "[start = 1.50] is a variable\n", -1},
+                                           DescribeCase{1, 3, "[+] is a keyword\n", KW_PLUS},
+                                           DescribeCase{1, 4, "[0x10] is a number\n", -1},
+                                           DescribeCase{1, 5, "[// c] is a comment\n", -1},
+                                           DescribeCase{2, 1, "[s] is a string\n", -1},
+                                           DescribeCase{3, 2, "[2.500] is a number\n", -1},
+                                           DescribeCase{4, 0, "unchanged", -2},
+                                           DescribeCase{-1, 0, "unchanged", -2}),
+                         NamedByCase());
 
 TEST(Variables, FindGetSetAndNames) {
   TestHost host;

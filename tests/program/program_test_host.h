@@ -21,9 +21,7 @@ class TestHost : public ProgramHost {
   void beep() override { ++robot_beeps; }
   void clear_path_trail() override { ++path_clears; }
   void load_program(const char* file_name) override { loaded = file_name; }
-  float get_property(int output_variable, int property_variable) override {
-    return property_value;
-  }
+  float get_property(int output_variable, int property_variable) override { return property_value; }
 
   uint32_t clock = 0;
   float rate = 1.0f;

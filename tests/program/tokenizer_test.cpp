@@ -54,37 +54,29 @@ TEST_P(TokenizerTest, CompilesToTokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenizerTest,
-    ::testing::Values(
-        TokenCase{"x = 5\r\n", "x = 5 ;"},
-        TokenCase{"x=-1\r\n", "x = - 1 ;"},
-        TokenCase{"a<=b\r\n", "a <= b ;"},
-        TokenCase{"a==b\r\n", "a == b ;"},
-        TokenCase{"a+=b\r\n", "a += b ;"},
-        TokenCase{"a+-b\r\n", "a b ;"},  // "+-" is a syntax error and dropped
-        TokenCase{"(x)\r\n", "( x ) ;"},
-        TokenCase{"((x))\r\n", "( ( x ) ) ;"},
-        TokenCase{"x1=0x1F\r\n", "x1 = h31 ;"},
-        TokenCase{"y=0X1F\r\n", "y = 0 ;"},
-        TokenCase{"y=1.5e3\r\n", "y = 1500 ;"},
-        TokenCase{"y=12ab\r\n", "y = 12 ;"},
-        TokenCase{"y=arm.x\r\n", "y = arm . x ;"},
-        TokenCase{"y=a.b.c\r\n", "y = a . b . c ;"},
-        TokenCase{"y=#a\r\n", "y = # a ;"},
-        TokenCase{"Print x\r\n", "Print x ;"},
-        TokenCase{"a|b\r\n", "a | b ;"},
-        TokenCase{"x null\r\n", "x ; ;"},
-        TokenCase{"_x .5\r\n", ";"},
-        TokenCase{"print \"==x\"\r\n", "print 'x' ;"},
-        TokenCase{"print \"a\"b\r\n", "print 'a' ;"},
-        TokenCase{"print \" hello world \"\r\n", "print ' hello world ' ;"},
-        TokenCase{"x = 1 // set x\r\n", "x = 1 '// set x' ;"},
-        TokenCase{"//\r\n", "'//' ;"},
-        TokenCase{"// caf\xc3\xa9 au lait\r\n", "'// caf\xc3\xa9 au lait' ;"},
-        TokenCase{"a\nb\n", "a ; b ;"},
-        TokenCase{"a\rb\r", "a ; b ;"},
-        TokenCase{"a\r\n\r\nb\r\n", "a ; ; b ;"},
-        TokenCase{"a\n\nb", "a ; ; b"},
-        TokenCase{"a\tb\x01" "c\xff" "d\r\n", "a b c d ;"}),
+    ::testing::Values(TokenCase{"x = 5\r\n", "x = 5 ;"}, TokenCase{"x=-1\r\n", "x = - 1 ;"},
+                      TokenCase{"a<=b\r\n", "a <= b ;"}, TokenCase{"a==b\r\n", "a == b ;"},
+                      TokenCase{"a+=b\r\n", "a += b ;"},
+                      TokenCase{"a+-b\r\n", "a b ;"},  // "+-" is a syntax error and dropped
+                      TokenCase{"(x)\r\n", "( x ) ;"}, TokenCase{"((x))\r\n", "( ( x ) ) ;"},
+                      TokenCase{"x1=0x1F\r\n", "x1 = h31 ;"}, TokenCase{"y=0X1F\r\n", "y = 0 ;"},
+                      TokenCase{"y=1.5e3\r\n", "y = 1500 ;"}, TokenCase{"y=12ab\r\n", "y = 12 ;"},
+                      TokenCase{"y=arm.x\r\n", "y = arm . x ;"},
+                      TokenCase{"y=a.b.c\r\n", "y = a . b . c ;"},
+                      TokenCase{"y=#a\r\n", "y = # a ;"}, TokenCase{"Print x\r\n", "Print x ;"},
+                      TokenCase{"a|b\r\n", "a | b ;"}, TokenCase{"x null\r\n", "x ; ;"},
+                      TokenCase{"_x .5\r\n", ";"}, TokenCase{"print \"==x\"\r\n", "print 'x' ;"},
+                      TokenCase{"print \"a\"b\r\n", "print 'a' ;"},
+                      TokenCase{"print \" hello world \"\r\n", "print ' hello world ' ;"},
+                      TokenCase{"x = 1 // set x\r\n", "x = 1 '// set x' ;"},
+                      TokenCase{"//\r\n", "'//' ;"},
+                      TokenCase{"// caf\xc3\xa9 au lait\r\n", "'// caf\xc3\xa9 au lait' ;"},
+                      TokenCase{"a\nb\n", "a ; b ;"}, TokenCase{"a\rb\r", "a ; b ;"},
+                      TokenCase{"a\r\n\r\nb\r\n", "a ; ; b ;"}, TokenCase{"a\n\nb", "a ; ; b"},
+                      TokenCase{"a\tb\x01"
+                                "c\xff"
+                                "d\r\n",
+                                "a b c d ;"}),
     NamedByCase());
 
 TEST(Tokenizer, LineStartsOfFirstLine) {
@@ -106,7 +98,9 @@ TEST(Tokenizer, SyntaxErrorGoesToOutputAndLog) {
   p->compile();
   EXPECT_STREQ(p->output, "001 - syntax error +-\r\n");
   ASSERT_GE(host.log.size(), 1u);
-  EXPECT_EQ(host.log[0], "\x15" "Error: syntax error +- on line 0");
+  EXPECT_EQ(host.log[0],
+            "\x15"
+            "Error: syntax error +- on line 0");
 }
 
 TEST(Tokenizer, LabelsAreLinesHoldingOnlyAName) {
@@ -143,20 +137,20 @@ TEST_P(DepthTest, NestingDepthOfEachLine) {
   load_text(*p, GetParam().source);
   ASSERT_EQ(p->line_count, static_cast<int>(GetParam().depths.size())) << GetParam().source;
   for (int line = 0; line < p->line_count; ++line) {
-    EXPECT_EQ(p->line_depths[line], GetParam().depths[line]) << GetParam().source << " line " << line;
+    EXPECT_EQ(p->line_depths[line], GetParam().depths[line])
+        << GetParam().source << " line " << line;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DepthTest,
-    ::testing::Values(
-        DepthCase{"if a then b = 1\r\nc = 2\r\n", {0, 0}},
-        DepthCase{"if a then\r\nb = 1\r\nend\r\nc = 2\r\n", {0, 1, 0, 0}},
-        DepthCase{"if a then // note\r\nb = 1\r\nend\r\n", {0, 1, 0}},
-        DepthCase{"if a then\r\nb = 1\r\nelse\r\nb = 2\r\nend\r\n", {0, 1, 0, 1, 0}},
-        DepthCase{"for i = 1 to 3\r\nwhile a\r\nb = 1\r\nnext\r\nnext\r\nc = 1\r\n",
-                  {0, 1, 2, 1, 0, 0}},
-        DepthCase{"if a then b = 1 else b = 2\r\nc = 1\r\n", {0, 0}}),
+    ::testing::Values(DepthCase{"if a then b = 1\r\nc = 2\r\n", {0, 0}},
+                      DepthCase{"if a then\r\nb = 1\r\nend\r\nc = 2\r\n", {0, 1, 0, 0}},
+                      DepthCase{"if a then // note\r\nb = 1\r\nend\r\n", {0, 1, 0}},
+                      DepthCase{"if a then\r\nb = 1\r\nelse\r\nb = 2\r\nend\r\n", {0, 1, 0, 1, 0}},
+                      DepthCase{"for i = 1 to 3\r\nwhile a\r\nb = 1\r\nnext\r\nnext\r\nc = 1\r\n",
+                                {0, 1, 2, 1, 0, 0}},
+                      DepthCase{"if a then b = 1 else b = 2\r\nc = 1\r\n", {0, 0}}),
     NamedByCase());
 
 TEST(Tokenizer, OverlongAndOversizedTextStaysBounded) {

@@ -67,11 +67,17 @@ TEST_F(FontTest, TextureSizesFollowThePointSizeAndEveryGlyphFits) {
     unsigned flags;
     unsigned min_size;
   } cases[] = {
-      {10, 0, 256}, {21, 0, 512}, {41, 0, 1024},
+      {10, 0, 256},
+      {21, 0, 512},
+      {41, 0, 1024},
       // 18 points asks for 256 texels, which its glyphs overflow: the texture grows.
-      {18, 0, 512}, {18, FONT_BOLD, 512},
+      {18, 0, 512},
+      {18, FONT_BOLD, 512},
       // The rest of the painter's six fonts.
-      {10, FONT_BOLD, 256}, {10, FONT_FIXED, 256}, {12, FONT_BOLD, 256}, {8, 0, 256},
+      {10, FONT_BOLD, 256},
+      {10, FONT_FIXED, 256},
+      {12, FONT_BOLD, 256},
+      {8, 0, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.points << " pt, flags " << c.flags);
@@ -104,7 +110,10 @@ TEST_F(FontTest, MeasuringCountsWidestLineAndLines) {
   EXPECT_FALSE(f.measure_text("x", nullptr));
   // Colour bytes take no room.
   TextSize coloured, plain;
-  f.measure_text("\x15red\x14" "black", &coloured);
+  f.measure_text(
+      "\x15red\x14"
+      "black",
+      &coloured);
   f.measure_text("redblack", &plain);
   EXPECT_EQ(coloured.width, plain.width);
 }
@@ -139,7 +148,8 @@ TEST_F(FontTest, GlyphCentredOutsideTheClipIsSkippedButTheNextStillAdvances) {
   f.draw_text(-0.5f, -0.2f, 1, 1, "MM", 0, -0.6f * gw, 0, 1, 1, kWhite);
   read();
   EXPECT_EQ(ink(-0.5f - 0.6f * gw, -1, -0.5f + 0.35f * gw, 1), 0) << "the first glyph is not drawn";
-  EXPECT_GT(ink(-0.5f + 0.45f * gw, -0.2f, -0.5f + 1.35f * gw, top), 20) << "the second is, one glyph on";
+  EXPECT_GT(ink(-0.5f + 0.45f * gw, -0.2f, -0.5f + 1.35f * gw, top), 20)
+      << "the second is, one glyph on";
   // Started 0.4 of a glyph left: the centre lies inside and the glyph is drawn.
   clear();
   f.draw_text(-0.5f, -0.2f, 1, 1, "MM", 0, -0.4f * gw, 0, 1, 1, kWhite);

@@ -184,7 +184,8 @@ TEST_F(DeviceTest, ResetReleasesAndRestoresTheSceneObjects) {
   EXPECT_FALSE(app->reset_device());
   EXPECT_EQ(g_invalidated_at, 1);
   EXPECT_EQ(g_restored_at, 0);
-  EXPECT_NE(std::string(app->log_buffer()).find("D3DERR_INVALIDCALL d3d_app line"), std::string::npos);
+  EXPECT_NE(std::string(app->log_buffer()).find("D3DERR_INVALIDCALL d3d_app line"),
+            std::string::npos);
 
   app->release_device();
   EXPECT_TRUE(app->reset_device());  // nothing to reset
@@ -371,9 +372,11 @@ TEST_F(DeviceTest, NullDeviceTakesEveryCallOfAFrame) {
   EXPECT_EQ(d.set_render_state(RS_CLIPPLANEENABLE, 1), RESULT_OK);
   EXPECT_EQ(d.set_fvf(FVF_XYZ | FVF_NORMAL | FVF_TEX1), RESULT_OK);
   EXPECT_EQ(d.draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), RESULT_OK);
-  EXPECT_EQ(d.draw_indexed_primitive_up(PT_TRIANGLELIST, 0, 4, 2, indices, quad, sizeof(Vertex)), RESULT_OK);
+  EXPECT_EQ(d.draw_indexed_primitive_up(PT_TRIANGLELIST, 0, 4, 2, indices, quad, sizeof(Vertex)),
+            RESULT_OK);
 
-  std::unique_ptr<DeviceVertexBuffer> vb(d.create_vertex_buffer(sizeof quad, FVF_XYZ | FVF_NORMAL | FVF_TEX1));
+  std::unique_ptr<DeviceVertexBuffer> vb(
+      d.create_vertex_buffer(sizeof quad, FVF_XYZ | FVF_NORMAL | FVF_TEX1));
   std::unique_ptr<DeviceIndexBuffer> ib(d.create_index_buffer(sizeof indices, FMT_INDEX16));
   ASSERT_TRUE(vb && ib);
   std::memcpy(vb->lock(), quad, sizeof quad);

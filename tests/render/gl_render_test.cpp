@@ -111,8 +111,10 @@ TEST_F(GlRender, DirectionalLightLightsOneFaceAndLeavesTheOtherAtAmbient) {
   d->light_enable(700, true);
   d->set_fvf(kLitFvf);
   // Left half faces the camera, right half faces away.
-  LitVertex left[4] = {{-5, -5, 5, 0, 0, -1}, {-5, 5, 5, 0, 0, -1}, {0, 5, 5, 0, 0, -1}, {0, -5, 5, 0, 0, -1}};
-  LitVertex right[4] = {{0, -5, 5, 0, 0, 1}, {0, 5, 5, 0, 0, 1}, {5, 5, 5, 0, 0, 1}, {5, -5, 5, 0, 0, 1}};
+  LitVertex left[4] = {
+      {-5, -5, 5, 0, 0, -1}, {-5, 5, 5, 0, 0, -1}, {0, 5, 5, 0, 0, -1}, {0, -5, 5, 0, 0, -1}};
+  LitVertex right[4] = {
+      {0, -5, 5, 0, 0, 1}, {0, 5, 5, 0, 0, 1}, {5, 5, 5, 0, 0, 1}, {5, -5, 5, 0, 0, 1}};
   ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, left, sizeof(LitVertex)), RESULT_OK);
   ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, right, sizeof(LitVertex)), RESULT_OK);
   read();
@@ -129,8 +131,14 @@ TEST_F(GlRender, FogAtTwoKnownDepths) {
   d->set_render_state(RS_FOGCOLOR, 0xFFFFFFFFu);
   d->set_fvf(kColourFvf);
   // Black quads at depth 2 (left) and 8 (right), each covering its half of the view.
-  ColourVertex near_quad[4] = {{-2, -2, 2, 0xFF000000u}, {-2, 2, 2, 0xFF000000u}, {0, 2, 2, 0xFF000000u}, {0, -2, 2, 0xFF000000u}};
-  ColourVertex far_quad[4] = {{0, -8, 8, 0xFF000000u}, {0, 8, 8, 0xFF000000u}, {8, 8, 8, 0xFF000000u}, {8, -8, 8, 0xFF000000u}};
+  ColourVertex near_quad[4] = {{-2, -2, 2, 0xFF000000u},
+                               {-2, 2, 2, 0xFF000000u},
+                               {0, 2, 2, 0xFF000000u},
+                               {0, -2, 2, 0xFF000000u}};
+  ColourVertex far_quad[4] = {{0, -8, 8, 0xFF000000u},
+                              {0, 8, 8, 0xFF000000u},
+                              {8, 8, 8, 0xFF000000u},
+                              {8, -8, 8, 0xFF000000u}};
   ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, near_quad, sizeof(ColourVertex)), RESULT_OK);
   ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, far_quad, sizeof(ColourVertex)), RESULT_OK);
   read();
@@ -143,9 +151,11 @@ TEST_F(GlRender, FogAtTwoKnownDepths) {
 TEST_F(GlRender, CullingNormalAndMirrored) {
   camera();
   // Clockwise on screen (the front faces), and the same triangle wound the other way.
-  ColourVertex clockwise[3] = {{-2, -2, 5, 0xFFFFFFFFu}, {0, 2, 5, 0xFFFFFFFFu}, {2, -2, 5, 0xFFFFFFFFu}};
+  ColourVertex clockwise[3] = {
+      {-2, -2, 5, 0xFFFFFFFFu}, {0, 2, 5, 0xFFFFFFFFu}, {2, -2, 5, 0xFFFFFFFFu}};
   ColourVertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
-  ScreenVertex screen_cw[3] = {{8, 56, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {32, 8, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+  ScreenVertex screen_cw[3] = {{8, 56, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                               {32, 8, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
                                {56, 56, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
   ScreenVertex screen_ccw[3] = {screen_cw[0], screen_cw[2], screen_cw[1]};
   struct Case {
@@ -155,9 +165,12 @@ TEST_F(GlRender, CullingNormalAndMirrored) {
     bool screen;
     bool visible;
   } cases[] = {
-      {"normal, clockwise", true, true, false, true},      {"normal, counter", true, false, false, false},
-      {"mirrored, clockwise", false, true, false, false},  {"mirrored, counter", false, false, false, true},
-      {"normal, screen clockwise", true, true, true, true}, {"normal, screen counter", true, false, true, false},
+      {"normal, clockwise", true, true, false, true},
+      {"normal, counter", true, false, false, false},
+      {"mirrored, clockwise", false, true, false, false},
+      {"mirrored, counter", false, false, false, true},
+      {"normal, screen clockwise", true, true, true, true},
+      {"normal, screen counter", true, false, true, false},
       {"mirrored, screen counter", false, false, true, true},
   };
   for (const Case& c : cases) {
@@ -167,10 +180,12 @@ TEST_F(GlRender, CullingNormalAndMirrored) {
     d->set_render_state(RS_LIGHTING, 0);
     if (c.screen) {
       d->set_fvf(kScreenFvf);
-      d->draw_primitive_up(PT_TRIANGLELIST, 1, c.clockwise ? screen_cw : screen_ccw, sizeof(ScreenVertex));
+      d->draw_primitive_up(PT_TRIANGLELIST, 1, c.clockwise ? screen_cw : screen_ccw,
+                           sizeof(ScreenVertex));
     } else {
       d->set_fvf(kColourFvf);
-      d->draw_primitive_up(PT_TRIANGLELIST, 1, c.clockwise ? clockwise : counter, sizeof(ColourVertex));
+      d->draw_primitive_up(PT_TRIANGLELIST, 1, c.clockwise ? clockwise : counter,
+                           sizeof(ColourVertex));
     }
     read();
     EXPECT_EQ(at(32, 40).r > 128, c.visible) << c.name;
@@ -187,7 +202,10 @@ TEST_F(GlRender, UserClipPlaneCutsAwayTheNegativeSide) {
   d->set_clip_plane(0, plane);
   d->set_render_state(RS_CLIPPLANEENABLE, 1);
   d->set_fvf(kColourFvf);
-  ColourVertex quad[4] = {{-9, -9, 5, 0xFF00FF00u}, {-9, 11, 5, 0xFF00FF00u}, {9, 11, 5, 0xFF00FF00u}, {9, -9, 5, 0xFF00FF00u}};
+  ColourVertex quad[4] = {{-9, -9, 5, 0xFF00FF00u},
+                          {-9, 11, 5, 0xFF00FF00u},
+                          {9, 11, 5, 0xFF00FF00u},
+                          {9, -9, 5, 0xFF00FF00u}};
   ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(ColourVertex)), RESULT_OK);
   read();
   expect_near(at(32, 16), {0, 255, 0}, 1, "above the plane");
@@ -274,7 +292,10 @@ TEST_F(GlRender, RenderTargetReadsBackTheRightWayUp) {
   screen_quad(0, 0, 32, 8, 0xFFFF0000u);
   camera();
   d->set_fvf(kColourFvf);
-  ColourVertex upper[4] = {{-5, 0, 5, 0xFFFF0000u}, {-5, 5, 5, 0xFFFF0000u}, {5, 5, 5, 0xFFFF0000u}, {5, 0, 5, 0xFFFF0000u}};
+  ColourVertex upper[4] = {{-5, 0, 5, 0xFFFF0000u},
+                           {-5, 5, 5, 0xFFFF0000u},
+                           {5, 5, 5, 0xFFFF0000u},
+                           {5, 0, 5, 0xFFFF0000u}};
   d->draw_primitive_up(PT_TRIANGLEFAN, 2, upper, sizeof(ColourVertex));
   ASSERT_EQ(surface->end_scene(), RESULT_OK);
   std::vector<uint32_t> texels(32 * 32);
@@ -306,8 +327,10 @@ TEST_F(GlRender, RenderTargetReadsBackTheRightWayUp) {
 }
 
 TEST_F(GlRender, CubeFacesLandWhereTheyShould) {
-  const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
-  const uint32_t tops[6] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808000u, 0xFF800080u, 0xFF008080u};
+  const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                               0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+  const uint32_t tops[6] = {0xFF800000u, 0xFF008000u, 0xFF000080u,
+                            0xFF808000u, 0xFF800080u, 0xFF008080u};
   std::vector<uint8_t> file = dds_cube(8, colours, tops);
   data.write("graphics/refmap.dds", std::string(file.begin(), file.end()));
   DeviceTexture* cube = nullptr;
@@ -326,19 +349,22 @@ TEST_F(GlRender, CubeFacesLandWhereTheyShould) {
     int face;
     bool upper;
   } cases[] = {
-      {"+x leaning up", 1, 0.5f, 0, 0, true},     {"+x leaning down", 1, -0.5f, 0, 0, false},
-      {"-x leaning up", -1, 0.5f, 0, 1, true},    {"+y towards +z", 0, 1, 0.5f, 2, false},
-      {"+y towards -z", 0, 1, -0.5f, 2, true},    {"-y towards +z", 0, -1, 0.5f, 3, true},
-      {"+z leaning up", 0, 0.5f, 1, 4, true},     {"-z leaning down", 0, -0.5f, -1, 5, false},
+      {"+x leaning up", 1, 0.5f, 0, 0, true},  {"+x leaning down", 1, -0.5f, 0, 0, false},
+      {"-x leaning up", -1, 0.5f, 0, 1, true}, {"+y towards +z", 0, 1, 0.5f, 2, false},
+      {"+y towards -z", 0, 1, -0.5f, 2, true}, {"-y towards +z", 0, -1, 0.5f, 3, true},
+      {"+z leaning up", 0, 0.5f, 1, 4, true},  {"-z leaning down", 0, -0.5f, -1, 5, false},
   };
   for (const Case& c : cases) {
     d->clear(CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    CubeVertex q[4] = {{0, 0, 0.5f, 1, c.s, c.t, c.r}, {kSize, 0, 0.5f, 1, c.s, c.t, c.r},
-                       {kSize, kSize, 0.5f, 1, c.s, c.t, c.r}, {0, kSize, 0.5f, 1, c.s, c.t, c.r}};
+    CubeVertex q[4] = {{0, 0, 0.5f, 1, c.s, c.t, c.r},
+                       {kSize, 0, 0.5f, 1, c.s, c.t, c.r},
+                       {kSize, kSize, 0.5f, 1, c.s, c.t, c.r},
+                       {0, kSize, 0.5f, 1, c.s, c.t, c.r}};
     ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, q, sizeof(CubeVertex)), RESULT_OK);
     read();
     uint32_t want = c.upper ? tops[c.face] : colours[c.face];
-    expect_near(at(32, 32), {int((want >> 16) & 255), int((want >> 8) & 255), int(want & 255)}, 1, c.name);
+    expect_near(at(32, 32), {int((want >> 16) & 255), int((want >> 8) & 255), int(want & 255)}, 1,
+                c.name);
   }
   d->set_texture(0, nullptr);
   app->release_texture(cube);
@@ -450,8 +476,10 @@ TEST_F(GlRender, LitShaderPairFollowsItsRegisters) {
   d->set_pixel_constants(6, ambient, 1);
   d->set_pixel_constants(7, colour, 1);
   d->set_pixel_constants(8, eye, 1);
-  LitTexVertex quad[4] = {{-1, 0, 2, 0, 0, -1, 0, 0}, {1, 0, 2, 0, 0, -1, 1, 0},
-                          {1, 1.5f, 2, 0, 0, -1, 1, 1}, {-1, 1.5f, 2, 0, 0, -1, 0, 1}};
+  LitTexVertex quad[4] = {{-1, 0, 2, 0, 0, -1, 0, 0},
+                          {1, 0, 2, 0, 0, -1, 1, 0},
+                          {1, 1.5f, 2, 0, 0, -1, 1, 1},
+                          {-1, 1.5f, 2, 0, 0, -1, 0, 1}};
   struct Case {
     float light_travels_z;
     Rgb want;
@@ -487,8 +515,10 @@ TEST_F(GlRender, DepthShaderPairStoresTheDepthInRedAndGreen) {
   d->set_shader_pair(depth.get());
   d->set_fvf(FVF_XYZ | FVF_NORMAL | FVF_TEX1);
   for (float z : {1.0f, 3.7f, 9.0f}) {
-    LitTexVertex quad[4] = {{-1, -1, z, 0, 0, -1, 0, 0}, {1, -1, z, 0, 0, -1, 1, 0},
-                            {1, 1, z, 0, 0, -1, 1, 1}, {-1, 1, z, 0, 0, -1, 0, 1}};
+    LitTexVertex quad[4] = {{-1, -1, z, 0, 0, -1, 0, 0},
+                            {1, -1, z, 0, 0, -1, 1, 0},
+                            {1, 1, z, 0, 0, -1, 1, 1},
+                            {-1, 1, z, 0, 0, -1, 0, 1}};
     d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0, 1.0f, 0);
     ASSERT_EQ(d->draw_primitive_up(PT_TRIANGLEFAN, 2, quad, sizeof(LitTexVertex)), RESULT_OK);
     read();

@@ -42,7 +42,8 @@ uint32_t opaque(uint32_t p) { return p | 0xFF000000u; }
 
 int channel_diff(uint32_t a, uint32_t b) {
   int worst = 0;
-  for (int s = 0; s < 32; s += 8) worst = std::max(worst, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+  for (int s = 0; s < 32; s += 8)
+    worst = std::max(worst, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
   return worst;
 }
 
@@ -121,7 +122,8 @@ TEST_F(ImageCodecTest, DxtBlocksDecodeToKnownPixels) {
     SCOPED_TRACE("dxt5 interpolated alpha");
     std::vector<uint8_t> f = dds_header(4, 4, DdsKind::dxt5, 1, false);
     // a0 = 255, a1 = 0: index 0 gives 255, 1 gives 0, 2 gives (6*255)/7 = 218.
-    const uint8_t alpha[8] = {255, 0, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88};  // indices 0,1,2,... pattern
+    const uint8_t alpha[8] = {255,  0,    0x88, 0x88,
+                              0x88, 0x88, 0x88, 0x88};  // indices 0,1,2,... pattern
     f.insert(f.end(), alpha, alpha + 8);
     f.insert(f.end(), colour, colour + 8);
     Image image;
@@ -134,8 +136,10 @@ TEST_F(ImageCodecTest, DxtBlocksDecodeToKnownPixels) {
 }
 
 TEST_F(ImageCodecTest, DdsCubeMapAndMipChainKeepTheirLayout) {
-  const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
-  const uint32_t tops[6] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808000u, 0xFF800080u, 0xFF008080u};
+  const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                               0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+  const uint32_t tops[6] = {0xFF800000u, 0xFF008000u, 0xFF000080u,
+                            0xFF808000u, 0xFF800080u, 0xFF008080u};
   std::vector<uint8_t> f = dds_cube(4, colours, tops);
   Image image;
   ASSERT_TRUE(decode_image(f.data(), f.size(), "cube", image));
@@ -159,7 +163,8 @@ TEST_F(ImageCodecTest, JpegRoundTripsWithinTolerance) {
   int w = 32, h = 16;
   std::vector<uint32_t> px;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px.push_back(0xFF000000u | (uint32_t(x * 8) << 16) | (uint32_t(y * 16) << 8) | 128u);
+    for (int x = 0; x < w; ++x)
+      px.push_back(0xFF000000u | (uint32_t(x * 8) << 16) | (uint32_t(y * 16) << 8) | 128u);
   std::vector<uint8_t> file;
   ASSERT_TRUE(encode_jpeg(px.data(), w, h, 95, file));
   Image image;
@@ -167,7 +172,8 @@ TEST_F(ImageCodecTest, JpegRoundTripsWithinTolerance) {
   ASSERT_EQ(image.width, w);
   ASSERT_EQ(image.height, h);
   int worst = 0;
-  for (size_t i = 0; i < px.size(); ++i) worst = std::max(worst, channel_diff(px[i], image.plane(0, 0)[i]));
+  for (size_t i = 0; i < px.size(); ++i)
+    worst = std::max(worst, channel_diff(px[i], image.plane(0, 0)[i]));
   EXPECT_LE(worst, 12);
 }
 
@@ -185,8 +191,11 @@ TEST_F(ImageCodecTest, TruncatedAndGarbageFilesFailWithALogLine) {
     std::vector<uint8_t> file;
     size_t tail;
   } whole[] = {
-      {"bmp", bmp(px, 4, 3, 24), 0}, {"png", png(big, 64, 64), 12}, {"dds", dds_argb(px, 4, 3), 0},
-      {"dxt", dxt, 0},               {"jpeg", jpeg, 0},
+      {"bmp", bmp(px, 4, 3, 24), 0},
+      {"png", png(big, 64, 64), 12},
+      {"dds", dds_argb(px, 4, 3), 0},
+      {"dxt", dxt, 0},
+      {"jpeg", jpeg, 0},
   };
   for (const Case& c : whole) {
     for (size_t keep : {size_t(2), size_t(20), c.file.size() / 2, c.file.size() - c.tail - 1}) {
@@ -252,8 +261,8 @@ TEST_F(ImageCodecTest, HeadersWithImpossibleCountsAreRefused) {
 }
 
 TEST_F(ImageCodecTest, JpegFileIsWrittenAndReadBack) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("qv_image_codec_test_" + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qv_image_codec_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::vector<uint32_t> px(16 * 16, 0xFF336699u);
   std::filesystem::path file = dir / "picture.jpg";

@@ -129,7 +129,8 @@ inline std::vector<uint8_t> dds_argb(const std::vector<uint32_t>& px, int w, int
 }
 
 // Six faces of edge × edge, each one colour with its top half marked by top_colours.
-inline std::vector<uint8_t> dds_cube(int edge, const uint32_t colours[6], const uint32_t top_colours[6]) {
+inline std::vector<uint8_t> dds_cube(int edge, const uint32_t colours[6],
+                                     const uint32_t top_colours[6]) {
   std::vector<uint8_t> v = dds_header(edge, edge, DdsKind::argb32, 1, true);
   for (int f = 0; f < 6; ++f)
     for (int y = 0; y < edge; ++y)

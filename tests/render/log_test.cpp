@@ -114,7 +114,8 @@ TEST(Log, AFullDiskKeepsTheOldLogfile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(data.read("Logfile.txt"), "the last run\r\n");
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(data.path())) files += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 

@@ -59,7 +59,8 @@ struct TextureCacheTest : ::testing::Test {
     LockedRect rect;
     EXPECT_TRUE(t->lock(0, rect));
     int bytes = pixel_format_bytes(t->format());
-    return texel_to_argb(t->format(), static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
+    return texel_to_argb(t->format(),
+                         static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * bytes);
   }
 };
 
@@ -105,13 +106,17 @@ TEST_F(TextureCacheTest, KindsAndMarksChooseFormatAndSlot) {
     int kind;
     PixelFormat format;
   } cases[] = {
-      {"a.bmp", TEXTURE_OPAQUE, FMT_R5G6B5},        {"a_k.bmp", TEXTURE_COLOUR_KEY, FMT_A1R5G5B5},
-      {"a=w.bmp", TEXTURE_WHITE_ALPHA, FMT_A8R8G8B8}, {"a#c.bmp", TEXTURE_COLOUR_ALPHA, FMT_A8R8G8B8},
-      {"a_=#.bmp", TEXTURE_COLOUR_ALPHA, FMT_A8R8G8B8}, {"a_=.bmp", TEXTURE_WHITE_ALPHA, FMT_A8R8G8B8},
+      {"a.bmp", TEXTURE_OPAQUE, FMT_R5G6B5},
+      {"a_k.bmp", TEXTURE_COLOUR_KEY, FMT_A1R5G5B5},
+      {"a=w.bmp", TEXTURE_WHITE_ALPHA, FMT_A8R8G8B8},
+      {"a#c.bmp", TEXTURE_COLOUR_ALPHA, FMT_A8R8G8B8},
+      {"a_=#.bmp", TEXTURE_COLOUR_ALPHA, FMT_A8R8G8B8},
+      {"a_=.bmp", TEXTURE_WHITE_ALPHA, FMT_A8R8G8B8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_bmp(std::string("k/") + c.name, {0xFF000000u, 0xFF5A5A5Au, 0xFFFFFFFFu, 0xFF204060u}, 2, 2);
+    write_bmp(std::string("k/") + c.name, {0xFF000000u, 0xFF5A5A5Au, 0xFFFFFFFFu, 0xFF204060u}, 2,
+              2);
     DeviceTexture* t = nullptr;
     EXPECT_EQ(app->load_texture_in("k", c.name, &t, false), c.kind);
     ASSERT_NE(t, nullptr);
@@ -127,8 +132,10 @@ TEST_F(TextureCacheTest, TexelRewritesOfEachKind) {
     int kind;
     uint32_t black, grey, white, colour;
   } cases[] = {
-      {TEXTURE_WHITE_ALPHA, 0x00FFFFFFu, 0x5AFFFFFFu, 0xFFFFFFFFu, ((0x20 + 0x40 + 0x60) / 3u) << 24 | 0xFFFFFFu},
-      {TEXTURE_COLOUR_ALPHA, 0x00000000u, 0x875A5A5Au, 0xFFFFFFFFu, ((0x20 + 0x40 + 0x60) / 2u) << 24 | 0x204060u},
+      {TEXTURE_WHITE_ALPHA, 0x00FFFFFFu, 0x5AFFFFFFu, 0xFFFFFFFFu,
+       ((0x20 + 0x40 + 0x60) / 3u) << 24 | 0xFFFFFFu},
+      {TEXTURE_COLOUR_ALPHA, 0x00000000u, 0x875A5A5Au, 0xFFFFFFFFu,
+       ((0x20 + 0x40 + 0x60) / 2u) << 24 | 0x204060u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -209,11 +216,13 @@ TEST_F(TextureCacheTest, MissingNamesFallBackToJpgThenDds) {
 
 TEST_F(TextureCacheTest, FullTableLongNamesAndFailedLoadsStayUncached) {
   std::vector<uint8_t> tiny = bmp({0xFF102030u}, 1, 1, 24);
-  for (int i = 0; i <= kTextureSlots; ++i) data.write("many/t" + std::to_string(i) + ".bmp", as_string(tiny));
+  for (int i = 0; i <= kTextureSlots; ++i)
+    data.write("many/t" + std::to_string(i) + ".bmp", as_string(tiny));
   std::vector<DeviceTexture*> held;
   for (int i = 0; i < kTextureSlots; ++i) {
     DeviceTexture* t = nullptr;
-    ASSERT_TRUE(app->load_texture(("many\\t" + std::to_string(i) + ".bmp").c_str(), &t, 0, true)) << i;
+    ASSERT_TRUE(app->load_texture(("many\\t" + std::to_string(i) + ".bmp").c_str(), &t, 0, true))
+        << i;
     held.push_back(t);
   }
   EXPECT_EQ(used_slots(), kTextureSlots);
@@ -269,7 +278,8 @@ TEST_F(TextureCacheTest, BlankRenderTargetAndBumpTextures) {
   DeviceTexture* refused = nullptr;
   EXPECT_FALSE(app->create_render_texture(refused, 0, 0, FMT_A8R8G8B8));
   EXPECT_EQ(refused, nullptr);
-  EXPECT_NE(std::string(app->log_buffer()).find("D3DERR_INVALIDCALL d3d_app line"), std::string::npos);
+  EXPECT_NE(std::string(app->log_buffer()).find("D3DERR_INVALIDCALL d3d_app line"),
+            std::string::npos);
 
   // Heights in blue along a row: 0, 40, 100, 60; red 200 everywhere.
   write_bmp("g/bump.bmp", {0xFFC80001u, 0xFFC80028u, 0xFFC80064u, 0xFFC8003Cu}, 4, 1);

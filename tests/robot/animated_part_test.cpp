@@ -12,7 +12,8 @@ class AnimatedPart : public RobotWorld {
  protected:
   void SetUp() override {
     RobotWorld::SetUp();
-    std::filesystem::copy_file(QV_DATA "/parts/anim_radar.x", data.path() / "parts" / "anim_radar.x");
+    std::filesystem::copy_file(QV_DATA "/parts/anim_radar.x",
+                               data.path() / "parts" / "anim_radar.x");
     data.write("components/radar.cfg",
                "[anim_rate]\t10\n[part]\tbox\t0\t0.5\t0\n[dummy]\tanim_radar\t0\t1\t0\n"
                "[dummy]\tanim_missing\t0\t1\t0\n@\n");
@@ -48,10 +49,10 @@ TEST_F(AnimatedPart, TurnsByItsInputAtTheRobotsRate) {
   struct Step {
     float speed, h, time;
   } const steps[] = {
-      {0.0f, 0.5f, 0.0f},   // standing still
-      {1.5f, 0.5f, 7.5f},   // 1.5 × 10 ticks a second for half a second
-      {1.5f, 0.5f, 15.0f},  // and on from there: a quarter turn
-      {-2.0f, 1.0f, 55.0f}, // backwards through the start
+      {0.0f, 0.5f, 0.0f},    // standing still
+      {1.5f, 0.5f, 7.5f},    // 1.5 × 10 ticks a second for half a second
+      {1.5f, 0.5f, 15.0f},   // and on from there: a quarter turn
+      {-2.0f, 1.0f, 55.0f},  // backwards through the start
   };
   for (const Step& s : steps) {
     robot->inputs.value[0] = s.speed;

@@ -32,28 +32,34 @@ using BadInput = RobotWorld;
 
 TEST_F(BadInput, ComponentFilesLoadWhatTheyCan) {
   const BadComponent cases[] = {
-      {"unknown keys", "[wheel] box 0 0 0\n[part] box 0 0.5 0\nhello world\n", 1, 0, 0, 0, 0, "no known key"},
+      {"unknown keys", "[wheel] box 0 0 0\n[part] box 0 0.5 0\nhello world\n", 1, 0, 0, 0, 0,
+       "no known key"},
       {"garbage number", "[part] box 1 abc 3\n", 1, 0, 0, 0, 0, "field 3 unreadable"},
       {"not a number", "[part] box 1 nan 3\n[light] l 0 0 0 inf\n", 1, 0, 0, 0, 1, "unreadable"},
       {"joint names a missing part",
        "[part] box\n[part] wheel 2 0 0\n[joint] hinge 0 0 0 0 5 x\n[joint] hinge 0 0 0 0 1 x\n"
        "[input] a 0 speed1 -1 1\n",
        2, 1, 1, 0, 0, "joint names part 0 or 5"},
-      {"negative part number", "[part] box\n[joint] hinge 0 0 0 -1 0 x\n", 1, 0, 0, 0, 0, "joint names part -1"},
-      {"input names a missing joint", "[part] box\n[input] a 3 speed1\n", 1, 0, 0, 0, 0, "names joint 3"},
-      {"output names a missing part", "[part] box\n[output] o 9 distance\n", 1, 0, 0, 0, 0, "names part 9"},
+      {"negative part number", "[part] box\n[joint] hinge 0 0 0 -1 0 x\n", 1, 0, 0, 0, 0,
+       "joint names part -1"},
+      {"input names a missing joint", "[part] box\n[input] a 3 speed1\n", 1, 0, 0, 0, 0,
+       "names joint 3"},
+      {"output names a missing part", "[part] box\n[output] o 9 distance\n", 1, 0, 0, 0, 0,
+       "names part 9"},
       {"empty names", "[part] box\n[input]\n[output]\n[sound]\n[light]\n", 1, 0, 0, 0, 0, nullptr},
       {"too many lights", "[part] box\n" + repeat("[light] l 0 1 0 1 red\n", 300), 1, 0, 0, 0, 256,
        "light table full"},
-      {"too many parts", repeat("[part] box 0 0.5 0\n", 260), 256, 0, 0, 0, 0, "more than 256 parts"},
-      {"overlong line", "[part] box " + std::string(300, '1') + "\n[part] box 2 0 0\n", 1, 0, 0, 0, 0,
-       "longer than 255"},
+      {"too many parts", repeat("[part] box 0 0.5 0\n", 260), 256, 0, 0, 0, 0,
+       "more than 256 parts"},
+      {"overlong line", "[part] box " + std::string(300, '1') + "\n[part] box 2 0 0\n", 1, 0, 0, 0,
+       0, "longer than 255"},
       {"missing model", "[part] nothing 0 0 0\n[part] box\n[dummy] nothing\n", 1, 0, 0, 0, 0,
        "parts\\nothing.x not loaded"},
-      {"model outside the data folder", "[part] ../../../etc/passwd\n[dummy] /etc/passwd\n", 0, 0, 0, 0, 0,
-       "not loaded"},
+      {"model outside the data folder", "[part] ../../../etc/passwd\n[dummy] /etc/passwd\n", 0, 0,
+       0, 0, 0, "not loaded"},
       {"model name too long", "[part] " + std::string(200, 'b') + "\n", 0, 0, 0, 0, 0, "too long"},
-      {"line ends CR only", "[part] box\r[part] wheel 2 0 0\r\r[output] o 1 distance\r", 2, 0, 0, 1, 0, nullptr},
+      {"line ends CR only", "[part] box\r[part] wheel 2 0 0\r\r[output] o 1 distance\r", 2, 0, 0, 1,
+       0, nullptr},
       {"line ends CR LF", "[part] box\r\n[part] wheel 2 0 0\r\n", 2, 0, 0, 0, 0, nullptr},
       // The bare [joint] line joins part 0 to itself: a joint number with no joint.
       {"every byte", every_byte(), 1, 1, 0, 0, 0, "names part -1"},
@@ -88,7 +94,7 @@ TEST_F(BadInput, ComponentFilesLoadWhatTheyCan) {
 TEST_F(BadInput, RefusedJointDrivesNothing) {
   data.write("components/bad.cfg",
              "[part] box\n[part] wheel 1.2 0 0\n[part] wheel -1.2 0 0\n"
-             "[joint] hinge 0 0 0 1 1 x\n"   // a part joined to itself
+             "[joint] hinge 0 0 0 1 1 x\n"  // a part joined to itself
              "[joint] hinge 1.1 0 0 0 1 x\n"
              "[joint] hinge 1.1 0 0 0 1 x\n"  // the same two bodies again: refused by physics
              "[joint] hinge -1.1 0 0 0 2 x\n"
@@ -118,10 +124,8 @@ TEST_F(BadInput, DensityAndMassAtLeastAThousandth) {
     const char* content;
     float mass;
   } const cases[] = {
-      {"[density] 0\n[part] box\n", 0.001f},
-      {"[density] -5\n[part] box\n", 0.001f},
-      {"[mass] 0\n[part] box\n", 0.001f},
-      {"[mass] 7\n[part] box\n[part] box 3 0 0\n", 14.0f},
+      {"[density] 0\n[part] box\n", 0.001f}, {"[density] -5\n[part] box\n", 0.001f},
+      {"[mass] 0\n[part] box\n", 0.001f},    {"[mass] 7\n[part] box\n[part] box 3 0 0\n", 14.0f},
       {"[density] 3\n[part] box\n", 3.0f},
   };
   for (const auto& c : cases) {
@@ -149,9 +153,10 @@ TEST_F(BadInput, RobotFilesLoadWhatTheyCan) {
       {"not a number", "[comp] plain 0 0 nan\n", 1, 0.0f, "offset incomplete"},
       {"offset past 1e9", "[comp] plain 0 0 -2e9\n", 1, 0.0f, "out of range"},
       {"component outside the data folder", "[comp] ../plain 0 0 0\n", 1, 0.0f, "cannot open"},
-      {"too many components", repeat("[comp] plain 0 0 1\n", 260), 256, 1.0f, "more than 256 components"},
-      {"overlong line", "[comp] plain 0 0 " + std::string(200, '2') + "\n[comp] plain 0 0 5\n", 1, 5.0f,
-       "too long"},
+      {"too many components", repeat("[comp] plain 0 0 1\n", 260), 256, 1.0f,
+       "more than 256 components"},
+      {"overlong line", "[comp] plain 0 0 " + std::string(200, '2') + "\n[comp] plain 0 0 5\n", 1,
+       5.0f, "too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -64,8 +64,10 @@ TEST_F(CartLoad, InputsOutputsSoundsAndLights) {
   struct OutputRow {
     const char* name;
     OutputKind kind;
-  } const outputs[] = {{"eye", OUTPUT_DISTANCE},     {"heading", OUTPUT_DIRECTION},
-                       {"collision", OUTPUT_COLLISION}, {"damage", OUTPUT_DAMAGE},
+  } const outputs[] = {{"eye", OUTPUT_DISTANCE},
+                       {"heading", OUTPUT_DIRECTION},
+                       {"collision", OUTPUT_COLLISION},
+                       {"damage", OUTPUT_DAMAGE},
                        {"robot", OUTPUT_POSITION}};
   ASSERT_EQ(robot->output_count, 5);
   for (int i = 0; i < 5; ++i) {
@@ -95,7 +97,8 @@ TEST_F(CartLoad, VariablesAreBoundInOrder) {
   Robot* robot = load_robot("cart");
   ASSERT_NE(robot, nullptr);
   const Program& p = *robot->program;
-  const char* names[] = {"left", "right", "eye", "heading", "collision", "damage", "robot", "horn", "lamp"};
+  const char* names[] = {"left",   "right", "eye",  "heading", "collision",
+                         "damage", "robot", "horn", "lamp"};
   ASSERT_EQ(p.get_variable_count(), 9);
   for (int v = 0; v < 9; ++v) EXPECT_STREQ(p.variable_name(v), names[v]);
   EXPECT_EQ(robot->inputs.variable[1], 1);
@@ -157,11 +160,21 @@ TEST_F(CartLoad, ReadingRules) {
     float anim_rate;
   } const cases[] = {
       {"capitals, three numbers", "[PART] BOX 1 2 3\n", 1, {1, 2, 3}, 2.0f},
-      {"comment line skipped", "// [part] box 5 5 5\n[part] box 1 0 0 // trailing\n[part] box 2 0 0\n", 1,
-       {2, 0, 0}, 2.0f},
-      {"comment with @ ends the data", "[part] box 1 0 0\n// see @ below\n[part] box 2 0 0\n", 1, {1, 0, 0}, 2.0f},
-      {"@ anywhere ends the data", "[part] box 1 0 0\nmail@home [part] box 2 0 0\n[part] box 3 0 0\n", 1,
-       {1, 0, 0}, 2.0f},
+      {"comment line skipped",
+       "// [part] box 5 5 5\n[part] box 1 0 0 // trailing\n[part] box 2 0 0\n",
+       1,
+       {2, 0, 0},
+       2.0f},
+      {"comment with @ ends the data",
+       "[part] box 1 0 0\n// see @ below\n[part] box 2 0 0\n",
+       1,
+       {1, 0, 0},
+       2.0f},
+      {"@ anywhere ends the data",
+       "[part] box 1 0 0\nmail@home [part] box 2 0 0\n[part] box 3 0 0\n",
+       1,
+       {1, 0, 0},
+       2.0f},
       {"indented key", "   [part]   box   4 0 0\n", 1, {4, 0, 0}, 2.0f},
       {"anim rate read at the line start", "[anim_rate] 5\n[part] box\n", 1, {0, 0, 0}, 5.0f},
       {"indented anim rate keeps 2", "  [anim_rate] 5\n[part] box\n", 1, {0, 0, 0}, 2.0f},

@@ -143,10 +143,14 @@ TEST(ComponentLine, InputTypeLastMatchWins) {
     const char* word;
     InputKind kind;
   } const cases[] = {
-      {"angle1", INPUT_ANGLE1},        {"angle2", INPUT_ANGLE2},
-      {"speed1", INPUT_SPEED1},        {"speed2", INPUT_SPEED2},
-      {"speed2angle1", INPUT_SPEED2},  {"angle1speed2", INPUT_SPEED2},
-      {"speed1angle2", INPUT_SPEED1},  {"motor", INPUT_ANGLE1},
+      {"angle1", INPUT_ANGLE1},
+      {"angle2", INPUT_ANGLE2},
+      {"speed1", INPUT_SPEED1},
+      {"speed2", INPUT_SPEED2},
+      {"speed2angle1", INPUT_SPEED2},
+      {"angle1speed2", INPUT_SPEED2},
+      {"speed1angle2", INPUT_SPEED1},
+      {"motor", INPUT_ANGLE1},
       {"", INPUT_ANGLE1},
   };
   for (const Case& c : cases) EXPECT_EQ(input_kind_of(c.word), c.kind) << c.word;
@@ -157,12 +161,12 @@ TEST(ComponentLine, OutputTypeFirstMatchWins) {
     const char* word;
     OutputKind kind;
   } const cases[] = {
-      {"direction", OUTPUT_DIRECTION},     {"position", OUTPUT_POSITION},
-      {"distance", OUTPUT_DISTANCE},       {"collision", OUTPUT_COLLISION},
-      {"magnet", OUTPUT_MAGNET},           {"laser", OUTPUT_LASER},
-      {"damage", OUTPUT_DAMAGE},           {"laser_direction", OUTPUT_LASER},
-      {"directiondamage", OUTPUT_DAMAGE},  {"distance_position", OUTPUT_DISTANCE},
-      {"radar", OUTPUT_POSITION},          {"", OUTPUT_POSITION},
+      {"direction", OUTPUT_DIRECTION},    {"position", OUTPUT_POSITION},
+      {"distance", OUTPUT_DISTANCE},      {"collision", OUTPUT_COLLISION},
+      {"magnet", OUTPUT_MAGNET},          {"laser", OUTPUT_LASER},
+      {"damage", OUTPUT_DAMAGE},          {"laser_direction", OUTPUT_LASER},
+      {"directiondamage", OUTPUT_DAMAGE}, {"distance_position", OUTPUT_DISTANCE},
+      {"radar", OUTPUT_POSITION},         {"", OUTPUT_POSITION},
   };
   for (const Case& c : cases) EXPECT_EQ(output_kind_of(c.word), c.kind) << c.word;
 }
@@ -172,10 +176,10 @@ TEST(ComponentLine, LightColoursByExactName) {
     const char* line;
     uint32_t color;
   } const cases[] = {
-      {"[light] l 0 0 0 1 red", 0xFFFF0000u},     {"[light] l 0 0 0 1 GREEN", 0xFF00FF00u},
-      {"[light] l 0 0 0 1 Blue", 0xFF0000FFu},    {"[light] l 0 0 0 1 yellow", 0xFFFFFF00u},
-      {"[light] l 0 0 0 1 cyan", 0xFF00FFFFu},    {"[light] l 0 0 0 1 magenta", 0xFFFF00FFu},
-      {"[light] l 0 0 0 1 white", 0xFFFFFFFFu},   {"[light] l 0 0 0 1 reddish", 0xFFFFFFFFu},
+      {"[light] l 0 0 0 1 red", 0xFFFF0000u},   {"[light] l 0 0 0 1 GREEN", 0xFF00FF00u},
+      {"[light] l 0 0 0 1 Blue", 0xFF0000FFu},  {"[light] l 0 0 0 1 yellow", 0xFFFFFF00u},
+      {"[light] l 0 0 0 1 cyan", 0xFF00FFFFu},  {"[light] l 0 0 0 1 magenta", 0xFFFF00FFu},
+      {"[light] l 0 0 0 1 white", 0xFFFFFFFFu}, {"[light] l 0 0 0 1 reddish", 0xFFFFFFFFu},
       {"[light] l 0 0 0 1", 0xFFFFFFFFu},
   };
   for (const Case& c : cases) EXPECT_EQ(light_color_of(parse(c.line).type), c.color) << c.line;

@@ -49,7 +49,8 @@ class Laser : public RobotWorld {
   }
   int smoke_count() const {
     int n = 0;
-    for (int i = 0; i < objects->child_count; ++i) n += objects->children[i]->type_code == OBJ_SMOKE;
+    for (int i = 0; i < objects->child_count; ++i)
+      n += objects->children[i]->type_code == OBJ_SMOKE;
     return n;
   }
 
@@ -84,7 +85,9 @@ TEST_F(Laser, BeamStopsAtTheFirstThingItMeets) {
   EXPECT_FALSE(shooter->laser_spark->pickable);
   EXPECT_FLOAT_EQ(shooter->laser_spark->size, 0.25f);
   EXPECT_EQ(shooter->laser_spark->count, 64);
-  EXPECT_EQ(shooter->laser_spark->colour_r + shooter->laser_spark->colour_g + shooter->laser_spark->colour_b, 765);
+  EXPECT_EQ(shooter->laser_spark->colour_r + shooter->laser_spark->colour_g +
+                shooter->laser_spark->colour_b,
+            765);
   fire_at(100);
   EXPECT_EQ(smoke_count(), 1);
   // Nothing ahead: the beam is as long as the far limit.

@@ -47,7 +47,8 @@ TEST_F(Magnet, ReachIsTwiceTheHeightButAtLeastTwo) {
     float height;
     float gap;
     bool caught;
-  } const cases[] = {{0.5f, 1.9f, true}, {0.5f, 2.1f, false}, {4.0f, 7.9f, true}, {4.0f, 8.1f, false}};
+  } const cases[] = {
+      {0.5f, 1.9f, true}, {0.5f, 2.1f, false}, {4.0f, 7.9f, true}, {4.0f, 8.1f, false}};
   for (const Case& c : cases) {
     Vector3 p = magnet->world_position();
     magnet->set_position(p.x, c.height, p.z);
@@ -117,7 +118,9 @@ TEST_F(Magnet, FixedObjectIsNotCaughtButAMovableOneBehindIs) {
 TEST_F(Magnet, ACatchThatCannotBeJoinedLeavesTheMagnetOff) {
   Mesh* crate = crate_at_gap(0.5f);
   // Already joined to the magnet's body by something else: no second joint between them.
-  ASSERT_GE(physics->create_joint(robot->outputs.body[grab], object_index(crate), 0, 0, 0, "ball", "x"), 0);
+  ASSERT_GE(
+      physics->create_joint(robot->outputs.body[grab], object_index(crate), 0, 0, 0, "ball", "x"),
+      0);
   int before = live_joints();
   robot->magnet_attach(grab);
   EXPECT_EQ(live_joints(), before);

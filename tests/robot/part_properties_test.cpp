@@ -33,7 +33,9 @@ class PartProperties : public RobotWorld {
     for (int i = 0; i < 100 && robot->program->step(false); ++i) {
     }
   }
-  float value(const char* name) { return robot->program->get_variable(robot->program->find_variable(name)); }
+  float value(const char* name) {
+    return robot->program->get_variable(robot->program->find_variable(name));
+  }
 
   Robot* robot = nullptr;
   int tip = -1;
@@ -64,26 +66,27 @@ TEST_F(PartProperties, TableReadFromAMovingPart) {
     const char* variable;
     float expected;
   } const cases[] = {
-      {"a", 103.0f},                              // world x plus the origin offset
+      {"a", 103.0f},  // world x plus the origin offset
       {"b", 10.5f},
-      {"c", 1.0f},                                // velocity in scene axes
+      {"c", 1.0f},  // velocity in scene axes
       {"d", 3.0f},
-      {"e", 2.0f},                                // spin in scene axes
-      {"f", vec3_dot(ax, {1.0f, 0.0f, 3.0f})},    // velocity in the part's axes
+      {"e", 2.0f},                              // spin in scene axes
+      {"f", vec3_dot(ax, {1.0f, 0.0f, 3.0f})},  // velocity in the part's axes
       {"g", vec3_dot(az, {1.0f, 0.0f, 3.0f})},
       {"i", arm->local.m[0][0]},
       {"j", arm->local.m[1][2]},
       {"k", arm->local.m[2][1]},
-      {"l", -kPitch},                             // elevation: a nose-down pitch is below 0
-      {"m", 3.14159265f / 2},                     // yaw
-      {"p", kRoll},                               // roll
-      {"n", 0.0f},                                // no such property
-      {"o", 0.0f},                                // a light, not an output
+      {"l", -kPitch},          // elevation: a nose-down pitch is below 0
+      {"m", 3.14159265f / 2},  // yaw
+      {"p", kRoll},            // roll
+      {"n", 0.0f},             // no such property
+      {"o", 0.0f},             // a light, not an output
   };
   for (const Case& c : cases) EXPECT_NEAR(value(c.variable), c.expected, 1e-4) << c.variable;
   // The part's axes are turned, so the two velocity frames differ.
   EXPECT_GT(std::fabs(value("f") - value("c")), 0.5f);
-  EXPECT_NEAR(value("h"), vec3_dot(vec3_normalize(matrix_row(arm->world, 1)), {0.0f, 2.0f, 0.0f}), 1e-4);
+  EXPECT_NEAR(value("h"), vec3_dot(vec3_normalize(matrix_row(arm->world, 1)), {0.0f, 2.0f, 0.0f}),
+              1e-4);
   EXPECT_NE(value("j"), value("k"));
 }
 

@@ -34,8 +34,8 @@ TEST_F(Preview, RobotListsItsComponents) {
   describe_robot_file(&parent, "two_carts", text, sizeof text);
   std::string rule = "=======================================\n";
   std::string expected = "Robot [two_carts] is made of these components\n\n" + rule + "\n" +
-                         "Component 0 = cart\n" + kCartText + "Component 1 = cart\n" + kCartText + rule +
-                         "Two carts in a row.\n";
+                         "Component 0 = cart\n" + kCartText + "Component 1 = cart\n" + kCartText +
+                         rule + "Two carts in a row.\n";
   EXPECT_EQ(std::string(text), expected);
   EXPECT_EQ(parent.child_count, 8);
 }
@@ -59,7 +59,9 @@ TEST_F(Preview, MissingFilesLeaveNothing) {
   EXPECT_STREQ(text, "");
   describe_robot_file(&parent, "../cart", text, sizeof text);
   EXPECT_EQ(parent.child_count, 0);
-  EXPECT_EQ(std::string(text), "Robot [../cart] is made of these components\n\n=======================================\n\n");
+  EXPECT_EQ(
+      std::string(text),
+      "Robot [../cart] is made of these components\n\n=======================================\n\n");
 }
 
 }  // namespace

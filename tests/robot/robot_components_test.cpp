@@ -78,12 +78,14 @@ TEST_F(RobotComponents, RocketsGetATrailThatNeverDiesOut) {
   struct Case {
     const char* joint;
     float start_age;
-  } const cases[] = {{"[joint] slider 0 -1 0 3 0 y\n", 0.0f}, {"[joint] slider 0 -1 0 0 3 y\n", 10.0f}};
+  } const cases[] = {{"[joint] slider 0 -1 0 3 0 y\n", 0.0f},
+                     {"[joint] slider 0 -1 0 0 3 y\n", 10.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start_age);
-    data.write("components/lifter.cfg", std::string("[part] box\n[part] box 3 0 0\n[part] box 6 0 0\n"
-                                                    "[part] rocket 0 -1 0\n") +
-                                            c.joint + "[input] thrust 0 speed1 0 100\n");
+    data.write("components/lifter.cfg",
+               std::string("[part] box\n[part] box 3 0 0\n[part] box 6 0 0\n"
+                           "[part] rocket 0 -1 0\n") +
+                   c.joint + "[input] thrust 0 speed1 0 100\n");
     Robot* robot = load_robot("lifter");
     ASSERT_NE(robot, nullptr);
     ASSERT_EQ(robot->actuator_count, 1);

@@ -12,11 +12,11 @@ TEST(PropellerThrust, Table) {
   struct Case {
     float radius, axial_speed, spin, thrust;
   } const cases[] = {
-      {0.5f, 0.0f, 0.0f, 0.0f},     // standing still
-      {0.5f, 0.0f, 40.0f, 20.0f},   // tip speed 20, no inflow
-      {0.5f, 20.0f, 40.0f, 0.0f},   // axial speed caught up with the tip
-      {0.5f, 5.0f, 10.0f, 2.5f},    // tip 5: the lowest tip speed 10 divides
-      {1.0f, -10.0f, 30.0f, 40.0f}, // flow from behind adds thrust
+      {0.5f, 0.0f, 0.0f, 0.0f},      // standing still
+      {0.5f, 0.0f, 40.0f, 20.0f},    // tip speed 20, no inflow
+      {0.5f, 20.0f, 40.0f, 0.0f},    // axial speed caught up with the tip
+      {0.5f, 5.0f, 10.0f, 2.5f},     // tip 5: the lowest tip speed 10 divides
+      {1.0f, -10.0f, 30.0f, 40.0f},  // flow from behind adds thrust
       // Turning the other way: the mirror image, so that a left and a right propeller match.
       {0.5f, 5.0f, -40.0f, -15.0f},
       {0.5f, 20.0f, -40.0f, 0.0f},
@@ -33,14 +33,14 @@ TEST(WingForce, TableIncludingStillAirAndStall) {
     Vector3 velocity;
     Vector3 force;
   } const cases[] = {
-      {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},            // still air
-      {{5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},            // flow along the span only
-      {{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -6.0f}},          // alpha 0: base drag only
+      {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},                    // still air
+      {{5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},                    // flow along the span only
+      {{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -6.0f}},                  // alpha 0: base drag only
       {{0.0f, -1.98669f, 9.80067f}, {0.0f, 117.2983f, 9.3894f}},   // alpha 0.2
       {{0.0f, -4.79426f, 8.77583f}, {0.0f, 189.9616f, 53.0371f}},  // 0.5: partly stalled
       {{0.0f, -8.41471f, 5.40302f}, {0.0f, 135.3907f, 42.7392f}},  // 1.0: fully stalled
       {{0.0f, 2.95520f, 9.55336f}, {0.0f, -168.6623f, 27.9627f}},  // -0.3
-      {{3.0f, 0.0f, 10.0f}, {-1.7241f, 0.0f, -5.747f}},    // sideslip drags sideways too
+      {{3.0f, 0.0f, 10.0f}, {-1.7241f, 0.0f, -5.747f}},            // sideslip drags sideways too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.velocity.x << " " << c.velocity.y << " " << c.velocity.z);

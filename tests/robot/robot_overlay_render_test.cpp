@@ -22,7 +22,9 @@ namespace {
 constexpr int kSize = 64;
 
 // The next number of the shared random sequence, without taking it.
-int peek_rand() { return static_cast<int>(((qv_rand_state() * 214013u + 2531011u) >> 16) & 0x7FFF); }
+int peek_rand() {
+  return static_cast<int>(((qv_rand_state() * 214013u + 2531011u) >> 16) & 0x7FFF);
+}
 
 struct OverlayRender : ::testing::Test {
   IgnoreDriverAllocations driver_allocations;
@@ -108,7 +110,8 @@ TEST_F(OverlayRender, PathIsDrawnOutsideEditModeWhenSwitchedOn) {
     int editor_mode;
     uint8_t use_path;
     bool drawn;
-  } const cases[] = {{"simulation", 0, 1, true}, {"edit mode", 256, 1, false}, {"switched off", 0, 0, false}};
+  } const cases[] = {
+      {"simulation", 0, 1, true}, {"edit mode", 256, 1, false}, {"switched off", 0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     d->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
@@ -137,9 +140,10 @@ TEST(LightGlow, OnOffAndBlinkingEvery256Ms) {
     float value;
     int now_ms;
     bool glows;
-  } const cases[] = {{1.0f, 0, true},     {1.0f, 256, true},   {0.0f, 256, false}, {0.005f, 256, false},
-                     {-1.0f, 0, false},   {-1.0f, 255, false}, {-1.0f, 256, true}, {-1.0f, 511, true},
-                     {-1.0f, 512, false}, {std::nanf(""), 256, false}};
+  } const cases[] = {
+      {1.0f, 0, true},     {1.0f, 256, true},          {0.0f, 256, false}, {0.005f, 256, false},
+      {-1.0f, 0, false},   {-1.0f, 255, false},        {-1.0f, 256, true}, {-1.0f, 511, true},
+      {-1.0f, 512, false}, {std::nanf(""), 256, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " at " << c.now_ms);
     EXPECT_EQ(light_glows(c.value, c.now_ms), c.glows);

@@ -28,7 +28,9 @@ TEST_F(RobotHost, JoystickAxisButtonAndSetting) {
   proxie->now_ms = 1000;
   joystick.action_until[6 + 1] = 2000;
   d3d_app->use_joystick = 1;
-  run(robot, "a = axis(2)\r\nb = axis(20)\r\nc = button(1)\r\nd = button(0)\r\ne = button(12)\r\nj = joystick\r\n");
+  run(robot,
+      "a = axis(2)\r\nb = axis(20)\r\nc = button(1)\r\nd = button(0)\r\ne = button(12)\r\nj = "
+      "joystick\r\n");
   EXPECT_FLOAT_EQ(value(robot, "a"), -0.5f);
   EXPECT_FLOAT_EQ(value(robot, "b"), 0.0f);
   EXPECT_FLOAT_EQ(value(robot, "c"), 1.0f);

@@ -120,7 +120,8 @@ TEST_F(RobotProgram, ResetAxesPutsEveryRowAndVariableToZero) {
   int lift = input_row("lift");
   robot->set_by_variable(robot->inputs.variable[lift], 4.0f);
   robot->set_input(lift, 4.0f);
-  for (int row = 0; row < robot->output_count; ++row) robot->set_by_variable(robot->outputs.variable[row], 1.0f);
+  for (int row = 0; row < robot->output_count; ++row)
+    robot->set_by_variable(robot->outputs.variable[row], 1.0f);
   robot->set_by_variable(robot->sounds.variable[0], 1.0f);
   robot->set_by_variable(robot->lights.variable[0], 1.0f);
   robot->damage = 2.0f;

@@ -91,23 +91,32 @@ inline RobotSnapshot take_snapshot(const Robot& robot) {
   };
   for (int c = 0; c < robot.component_count; ++c) {
     const Component& component = *robot.components[c];
-    for (int r = 0; r < component.joint_count; ++r) add_joint(component.joint_index[r], component.joint_axis[r]);
+    for (int r = 0; r < component.joint_count; ++r)
+      add_joint(component.joint_index[r], component.joint_axis[r]);
   }
   for (int c = 1; c < robot.component_count; ++c) add_joint(robot.component_joint[c], "");
   for (int i = 0; i < robot.input_count; ++i) {
     int joint = robot.inputs.joint[i];
-    s.inputs.push_back({robot.inputs.name[i], robot.inputs.kind[i], joint < 0 ? kNoIndex : joint_row[joint],
+    s.inputs.push_back({robot.inputs.name[i],
+                        robot.inputs.kind[i],
+                        joint < 0 ? kNoIndex : joint_row[joint],
                         {robot.inputs.min[i], robot.inputs.max[i]}});
   }
   for (int i = 0; i < robot.output_count; ++i)
-    s.outputs.push_back({robot.outputs.name[i], robot.outputs.kind[i], part_of_body[robot.outputs.body[i]], {}});
+    s.outputs.push_back(
+        {robot.outputs.name[i], robot.outputs.kind[i], part_of_body[robot.outputs.body[i]], {}});
   for (int i = 0; i < robot.light_count; ++i) {
     const float* p = robot.lights.position_size[i];
-    s.lights.push_back({robot.lights.name[i], static_cast<int>(robot.lights.color[i]), kNoIndex,
+    s.lights.push_back({robot.lights.name[i],
+                        static_cast<int>(robot.lights.color[i]),
+                        kNoIndex,
                         {p[0], p[1], p[2], p[3]}});
   }
   for (int i = 0; i < robot.sound_count; ++i)
-    s.sounds.push_back({robot.sounds.name[i], 0, kNoIndex, {i < robot.component_sound_count ? robot.sounds.range[i] : 0}});
+    s.sounds.push_back({robot.sounds.name[i],
+                        0,
+                        kNoIndex,
+                        {i < robot.component_sound_count ? robot.sounds.range[i] : 0}});
   for (int i = 0; i < robot.actuator_count; ++i) s.actuators.push_back(robot.actuators.kind[i]);
   s.wings = robot.wing_count;
   s.anim_rate = robot.anim_rate;
@@ -122,16 +131,18 @@ inline void expect_same_robot(const RobotSnapshot& a, const RobotSnapshot& b) {
   auto same_pose = [&](const RobotSnapshot::Pose& p, const RobotSnapshot::Pose& q) {
     EXPECT_EQ(p.model, q.model);
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(p.pose.m[r][c], q.pose.m[r][c], kFile) << p.model << " " << r << c;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p.pose.m[r][c], q.pose.m[r][c], kFile) << p.model << " " << r << c;
   };
-  auto same_rows = [&](const std::vector<RobotSnapshot::Row>& x, const std::vector<RobotSnapshot::Row>& y,
-                       const char* table) {
+  auto same_rows = [&](const std::vector<RobotSnapshot::Row>& x,
+                       const std::vector<RobotSnapshot::Row>& y, const char* table) {
     ASSERT_EQ(x.size(), y.size()) << table;
     for (size_t i = 0; i < x.size(); ++i) {
       EXPECT_EQ(x[i].name, y[i].name) << table << " " << i;
       EXPECT_EQ(x[i].kind, y[i].kind) << table << " " << x[i].name;
       EXPECT_EQ(x[i].link, y[i].link) << table << " " << x[i].name;
-      for (int k = 0; k < 4; ++k) EXPECT_NEAR(x[i].numbers[k], y[i].numbers[k], kFile) << table << " " << x[i].name;
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(x[i].numbers[k], y[i].numbers[k], kFile) << table << " " << x[i].name;
     }
   };
   ASSERT_EQ(a.parts.size(), b.parts.size());

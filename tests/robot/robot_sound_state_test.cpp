@@ -10,7 +10,9 @@
 
 namespace {
 
-SoundDevice* loopback(char* error, int size) { return open_loopback_sound_device(22050, error, size); }
+SoundDevice* loopback(char* error, int size) {
+  return open_loopback_sound_device(22050, error, size);
+}
 
 class SoundState : public RobotWorld {
  protected:
@@ -48,12 +50,13 @@ TEST_F(SoundState, ValuesLoopPlayOnceOrStop) {
   } const steps[] = {
       {1.0f, true, true, 22050, 1.0f},
       {2.0f, true, true, 44100, 2.0f},
-      {0.005f, false, false, 0, 0.005f},  // below the threshold a looping sound stops
+      {0.005f, false, false, 0, 0.005f},              // below the threshold a looping sound stops
       {1e9f, true, true, SOUND_FREQUENCY_MAX, 1e9f},  // clamped to what a device takes
       {0.0f, false, false, 0, 0.0f},
       {-1.0f, true, false, 0, 0.0f},  // played once, and the value goes back to 0
       {0.0f, true, false, 0, 0.0f},   // a sound playing once is left to finish
-      {std::numeric_limits<float>::quiet_NaN(), true, false, 0, std::numeric_limits<float>::quiet_NaN()},
+      {std::numeric_limits<float>::quiet_NaN(), true, false, 0,
+       std::numeric_limits<float>::quiet_NaN()},
   };
   const int row = 2;  // "laser"
   SoundBuffer* buffer = robot->sounds.buffer[row];
@@ -99,7 +102,8 @@ TEST_F(SoundState, EngineSoundFollowsTheSmoothedSpeed) {
   const int engine_row = robot->component_sound_count + 3;  // input 0
   struct Case {
     float value, smoothed, heard;
-  } const cases[] = {{20.0f, 20.0f, 2.0f}, {5.0f, 5.0f, 0.5f}, {0.0f, 0.0f, 0.0f}, {-30.0f, -30.0f, 2.0f}};
+  } const cases[] = {
+      {20.0f, 20.0f, 2.0f}, {5.0f, 5.0f, 0.5f}, {0.0f, 0.0f, 0.0f}, {-30.0f, -30.0f, 2.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     robot->inputs.value[0] = c.value;

@@ -7,7 +7,9 @@
 
 namespace {
 
-SoundDevice* loopback(char* error, int size) { return open_loopback_sound_device(22050, error, size); }
+SoundDevice* loopback(char* error, int size) {
+  return open_loopback_sound_device(22050, error, size);
+}
 
 class RobotSounds : public RobotWorld {
  protected:

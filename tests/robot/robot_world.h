@@ -25,7 +25,8 @@
 class RobotWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(QV_FIXTURES "/robot", data.path(),
+                          std::filesystem::copy_options::recursive);
     d3d_app = std::make_unique<D3DApp>();
     d3d_app->log_written = true;  // no Logfile.txt from unit tests
     g_d3d_app = d3d_app.get();
@@ -74,7 +75,9 @@ class RobotWorld : public ::testing::Test {
     for (int i = 0; i < 100 && r->program->step(false); ++i) {
     }
   }
-  float value(Robot* r, const char* name) { return r->program->get_variable(r->program->find_variable(name)); }
+  float value(Robot* r, const char* name) {
+    return r->program->get_variable(r->program->find_variable(name));
+  }
   std::string log_text() const { return std::string(d3d_app->log_buffer(), d3d_app->log_length()); }
 
   TempDataFolder data;

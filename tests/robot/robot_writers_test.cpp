@@ -22,7 +22,8 @@ class RobotWriters : public RobotWorld {
     return read_text(data.path() / "components" / (std::string(name) + ".cfg"));
   }
   void write_component(const char* name, const std::string& text) {
-    std::ofstream(data.path() / "components" / (std::string(name) + ".cfg"), std::ios::binary) << text;
+    std::ofstream(data.path() / "components" / (std::string(name) + ".cfg"), std::ios::binary)
+        << text;
   }
   // Saves robot as a component, builds that component and compares; the written text is a
   // fixed point: the rebuilt robot writes it again word for word.
@@ -44,8 +45,9 @@ TEST_F(RobotWriters, ComponentFilesRoundTrip) {
   struct Case {
     const char* robot;
     float origin[3];
-  } const cases[] = {{"cart", {0, 0, 0}},      {"grabber", {0, 0, 0}},       {"two_carts.cfg", {0, 0, 0}},
-                     {"cart", {130, 0, -70}}, {"grabber", {-40, 10, 250}}, {"two_carts.cfg", {300, 0, 300}}};
+  } const cases[] = {{"cart", {0, 0, 0}},          {"grabber", {0, 0, 0}},
+                     {"two_carts.cfg", {0, 0, 0}}, {"cart", {130, 0, -70}},
+                     {"grabber", {-40, 10, 250}},  {"two_carts.cfg", {300, 0, 300}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.robot);
     std::copy(c.origin, c.origin + 3, proxie->origin_offset);
@@ -60,18 +62,20 @@ TEST_F(RobotWriters, ComponentFilesRoundTrip) {
 }
 
 TEST_F(RobotWriters, WrittenFormKeepsRangesMassesAndAxisWords) {
-  write_component("axes", "[mass] 0.5\n[part] box 0 0.5 0\n[part] box 0 0.5 2\n[density] 3\n"
-                          "[part] box 0 0.5 4\n[part] box 0 0.5 6\n[part] box 0 0.5 8\n"
-                          "[joint] hinge2 0 0.5 1 0 1 x\n[joint] universal 0 0.5 3 1 2 y\n"
-                          "[joint] slider 0 0.5 5 2 3 z\n[joint] hinge 0 0.5 7 3 4 y2\n"
-                          "[input] a 0 speed2 -1 1\n[sound] horn 7.5\n[anim_rate] 4\n");
+  write_component("axes",
+                  "[mass] 0.5\n[part] box 0 0.5 0\n[part] box 0 0.5 2\n[density] 3\n"
+                  "[part] box 0 0.5 4\n[part] box 0 0.5 6\n[part] box 0 0.5 8\n"
+                  "[joint] hinge2 0 0.5 1 0 1 x\n[joint] universal 0 0.5 3 1 2 y\n"
+                  "[joint] slider 0 0.5 5 2 3 z\n[joint] hinge 0 0.5 7 3 4 y2\n"
+                  "[input] a 0 speed2 -1 1\n[sound] horn 7.5\n[anim_rate] 4\n");
   Robot* robot = load_robot("axes");
   ASSERT_EQ(robot->components[0]->joint_count, 4);
   Robot* again = round_trip(robot, "axes_saved");
   std::string text = component_text("axes_saved");
-  for (const char* line : {"[mass]\t0.5\n[part]\tbox\t0.00\t0.00\t0.00", "[density]\t3\n[part]\tbox\t0.00\t0.00\t4.00",
-                           "\t0\t1\tx\n", "\t1\t2\ty\n", "\t2\t3\tz\n", "\t3\t4\ty2\n",
-                           "[sound]\thorn\t7.5\n", "[anim_rate]\t4\n"})
+  for (const char* line :
+       {"[mass]\t0.5\n[part]\tbox\t0.00\t0.00\t0.00", "[density]\t3\n[part]\tbox\t0.00\t0.00\t4.00",
+        "\t0\t1\tx\n", "\t1\t2\ty\n", "\t2\t3\tz\n", "\t3\t4\ty2\n", "[sound]\thorn\t7.5\n",
+        "[anim_rate]\t4\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_FLOAT_EQ(again->anim_rate, 4.0f);
   // A joint made without a word is named by its axes.
@@ -96,7 +100,8 @@ TEST_F(RobotWriters, TwoComponentsMergeWithOneFixedLine) {
   EXPECT_EQ(merged->components[0]->part_count, 6);
   EXPECT_EQ(merged->components[0]->joint_count, 5);
   // The first part is the origin, unturned; the robot stands on the ground.
-  EXPECT_NE(text.find("[part]\tbox\t0.00\t0.00\t0.00\t2.00\t0.50\t1.00\t0.00\t0.00\t0.00\n"), std::string::npos);
+  EXPECT_NE(text.find("[part]\tbox\t0.00\t0.00\t0.00\t2.00\t0.50\t1.00\t0.00\t0.00\t0.00\n"),
+            std::string::npos);
   robot->gather_parts();
   EXPECT_NEAR(robot->world_position().y + robot->bounds_min.y, 0.0f, 1e-4f);
   EXPECT_NEAR(robot->world_position().x, 0.0f, 1e-4f);
@@ -120,7 +125,8 @@ TEST_F(RobotWriters, DisabledPartsAndTheirRowsAreLeftOut) {
 }
 
 TEST_F(RobotWriters, RobotFileLeavesOutTheSkippedRow) {
-  std::ofstream(data.path() / "robots" / "three.cfg") << "[comp] cart 0 0 0\n[comp] grabber 0 0 3\n[comp] cart 4 0 0\n";
+  std::ofstream(data.path() / "robots" / "three.cfg")
+      << "[comp] cart 0 0 0\n[comp] grabber 0 0 3\n[comp] cart 4 0 0\n";
   Robot* robot = load_robot("three.cfg");
   ASSERT_EQ(robot->component_count, 3);
   ASSERT_TRUE(robot->save_file("all", kNoIndex));

@@ -106,7 +106,8 @@ TEST_F(Sensors, DamageIsReportedThenDecaysByFrameTime) {
     float frame_dt;
     float reported;
     float after;
-  } const steps[] = {{0.5f, 2.0f, 1.5f}, {0.5f, 1.5f, 1.0f}, {2.0f, 1.0f, 0.0f}, {0.1f, 0.0f, 0.0f}};
+  } const steps[] = {
+      {0.5f, 2.0f, 1.5f}, {0.5f, 1.5f, 1.0f}, {2.0f, 1.0f, 0.0f}, {0.1f, 0.0f, 0.0f}};
   robot->damage = 2.0f;
   for (const Step& s : steps) {
     proxie->frame_dt = s.frame_dt;
@@ -134,8 +135,12 @@ TEST_F(Inputs, SpeedInputsClampAndDriveTheMotor) {
   struct Case {
     float min, max, given, value;
   } const cases[] = {
-      {-10, 10, 5, 5},    {-10, 10, 20, 10},   {-10, 10, -20, -10},
-      {10, -10, 20, 10},  {10, -10, -20, -10}, {10, -10, 3, 3},
+      {-10, 10, 5, 5},
+      {-10, 10, 20, 10},
+      {-10, 10, -20, -10},
+      {10, -10, 20, 10},
+      {10, -10, -20, -10},
+      {10, -10, 3, 3},
       {-10, 10, std::numeric_limits<float>::quiet_NaN(), 0},
       {2, 10, std::numeric_limits<float>::quiet_NaN(), 2},
       {-10, 10, std::numeric_limits<float>::infinity(), 10},

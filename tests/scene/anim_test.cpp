@@ -26,10 +26,10 @@ const char* const kBoxMesh = R"(
 // A model whose frame "arm" stands at (1, 2, 3) in the file and holds the box; animation is the
 // body of an Animation that moves it (keys and all).
 std::string arm_model(const std::string& animation) {
-  return std::string("xof 0303txt 0032\nFrame arm {\n  FrameTransformMatrix {\n"
-                     "    1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;;\n  }\n") +
-         kBoxMesh + "}\nAnimationSet play {\n  Animation {\n    { arm }\n" + animation +
-         "  }\n}\n";
+  return std::string(
+             "xof 0303txt 0032\nFrame arm {\n  FrameTransformMatrix {\n"
+             "    1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;;\n  }\n") +
+         kBoxMesh + "}\nAnimationSet play {\n  Animation {\n    { arm }\n" + animation + "  }\n}\n";
 }
 
 std::string key_block(int type, const std::string& keys) {
@@ -43,9 +43,10 @@ const std::string kPositionKeys =
     key_block(2, "      2;\n      0;3;0,0,0;;,\n      10;3;10,0,0;;;\n");
 const std::string kScaleKeys = key_block(1, "      2;\n      0;3;1,1,1;;,\n      10;3;3,3,3;;;\n");
 // Two matrices: key 0 moves to (5, 0, 0), key 10 to (0, 7, 0).
-const std::string kMatrixKeys = key_block(
-    4, "      2;\n      0;16;1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1;;,\n"
-       "      10;16;1,0,0,0,0,1,0,0,0,0,1,0,0,7,0,1;;;\n");
+const std::string kMatrixKeys =
+    key_block(4,
+              "      2;\n      0;16;1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1;;,\n"
+              "      10;16;1,0,0,0,0,1,0,0,0,0,1,0,0,7,0,1;;;\n");
 
 void expect_matrix_near(const Matrix& actual, const Matrix& expected) {
   for (int r = 0; r < 4; ++r)
@@ -116,8 +117,9 @@ TEST_F(AnimTest, PosingCloserThanTheLeastStepChangesNothing) {
 
 TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
   Anim anim;
-  ASSERT_EQ(load(anim, arm_model(key_block(2, "      2;\n      0;3;0,0,0;;,\n      60;3;60,0,0;;;\n"))),
-            RESULT_OK);
+  ASSERT_EQ(
+      load(anim, arm_model(key_block(2, "      2;\n      0;3;0,0,0;;,\n      60;3;60,0,0;;;\n"))),
+      RESULT_OK);
   EXPECT_FLOAT_EQ(anim.anim_length, 60.0f);
   EXPECT_FLOAT_EQ(anim.anim_rate, 30.0f);
   proxie->frame_dt = 0.1f;
@@ -188,7 +190,8 @@ TEST_F(AnimTest, BrokenFilesFailWithTheirCodeAndKeepTheModelLoadedBefore) {
   const Bad bad[] = {
       {"a reference to no frame", unknown_frame, E_INVALIDARG_RESULT},
       {"two blocks of one type", arm_model(kPositionKeys + kPositionKeys), E_INVALIDARG_RESULT},
-      {"key type 3", arm_model(key_block(3, "      1;\n      0;3;0,0,0;;;\n")), E_INVALIDARG_RESULT},
+      {"key type 3", arm_model(key_block(3, "      1;\n      0;3;0,0,0;;;\n")),
+       E_INVALIDARG_RESULT},
       {"more keys than held", arm_model(key_block(2, "      9;\n      0;3;0,0,0;;;\n")),
        E_INVALIDARG_RESULT},
       {"a key with the wrong value count", arm_model(key_block(2, "      1;\n      0;2;0,0;;;\n")),
@@ -218,9 +221,9 @@ TEST_F(AnimTest, PickingMeetsTheCrossedRectanglesFromEitherSide) {
     float distance;  // 0: no hit
   };
   const Ray rays[] = {
-      {{0, 0, 0}, {0, 0, 1}, 10},     {{0, 0, 20}, {0, 0, -1}, 10},
-      {{-10, 0, 10}, {1, 0, 0}, 10},  {{10, 0.5f, 10.5f}, {-1, 0, 0}, 10},
-      {{0, 5, 0}, {0, 0, 1}, 0},      {{0, 0, 20}, {0, 0, 1}, 0},
+      {{0, 0, 0}, {0, 0, 1}, 10},    {{0, 0, 20}, {0, 0, -1}, 10},
+      {{-10, 0, 10}, {1, 0, 0}, 10}, {{10, 0.5f, 10.5f}, {-1, 0, 0}, 10},
+      {{0, 5, 0}, {0, 0, 1}, 0},     {{0, 0, 20}, {0, 0, 1}, 0},
   };
   for (const Ray& ray : rays) {
     proxie->pick_distance = 1e6f;

@@ -17,7 +17,8 @@ struct DrawnBox {
 };
 std::vector<DrawnBox> g_drawn;
 
-void record_box(const Matrix& world, const Vector3& box_min, const Vector3& box_max, uint32_t colour) {
+void record_box(const Matrix& world, const Vector3& box_min, const Vector3& box_max,
+                uint32_t colour) {
   g_drawn.push_back({&world, box_min, box_max, colour});
 }
 

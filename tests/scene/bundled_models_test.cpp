@@ -26,7 +26,8 @@ class BundledModels : public SceneFixture {
 TEST_F(BundledModels, EveryModelLoads) {
   int models = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(QV_DATA, ec); !ec && it != fs::end(it); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(QV_DATA, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
     if (it->path().extension() != ".x") continue;
     std::string name = fs::relative(it->path(), QV_DATA).string();
     for (char& c : name) {

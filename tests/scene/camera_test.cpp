@@ -247,7 +247,8 @@ TEST_F(CameraTest, ViewAndSpriteMatricesFollowTheWorldMatrix) {
   EXPECT_NEAR(camera.forward_pitch, std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)), kEps);
   // A camera-facing quad's normal is the view direction.
   expect_near(matrix_row(camera.billboard, 2), f);
-  expect_near(matrix_row(camera.heading_matrix, 2), {std::sin(camera.forward_heading), 0, std::cos(camera.forward_heading)});
+  expect_near(matrix_row(camera.heading_matrix, 2),
+              {std::sin(camera.forward_heading), 0, std::cos(camera.forward_heading)});
   expect_near(matrix_row(camera.world_rotation, 3), {0, 0, 0});
   EXPECT_EQ(camera.world_rotation.m[3][3], 1.0f);
   expect_near(matrix_row(camera.world_rotation, 0), matrix_row(camera.world, 0));
@@ -306,9 +307,9 @@ TEST_F(CameraTest, KeysChangeTheSpeeds) {
     int index;
     float delta;
   } cases[] = {
-      {VK_HOME, false, 2, 0.2f},    {VK_END, false, 2, -0.2f},   {VK_NUMPAD9, false, 2, 0.2f},
-      {VK_NUMPAD7, false, 2, -0.2f}, {VK_NUMPAD9, true, 3, 0.2f}, {VK_NUMPAD7, true, 3, -0.2f},
-      {VK_NUMPAD3, false, 0, 0.2f}, {VK_NUMPAD1, false, 0, -0.2f}, {VK_DECIMAL, false, 1, 0.2f},
+      {VK_HOME, false, 2, 0.2f},     {VK_END, false, 2, -0.2f},     {VK_NUMPAD9, false, 2, 0.2f},
+      {VK_NUMPAD7, false, 2, -0.2f}, {VK_NUMPAD9, true, 3, 0.2f},   {VK_NUMPAD7, true, 3, -0.2f},
+      {VK_NUMPAD3, false, 0, 0.2f},  {VK_NUMPAD1, false, 0, -0.2f}, {VK_DECIMAL, false, 1, 0.2f},
       {VK_NUMPAD0, false, 1, -0.2f}, {VK_HOME, true, 2, 0.2f},
   };
   for (const Case& c : cases) {

@@ -31,7 +31,9 @@ class LandTest : public SceneFixture {
   const LandVertex* vertices() const {
     return reinterpret_cast<const LandVertex*>(land.vertex_buffer->data());
   }
-  const uint16_t* indices() const { return reinterpret_cast<const uint16_t*>(land.index_buffer->data()); }
+  const uint16_t* indices() const {
+    return reinterpret_cast<const uint16_t*>(land.index_buffer->data());
+  }
 
   // The longest edge of the triangles that have a corner within reach of (x, z).
   float longest_edge_near(float x, float z, float reach) const {
@@ -87,8 +89,8 @@ TEST_F(LandTest, RebuildsOnlyWhenTheCentreMovesMoreThanTwoCells) {
     bool rebuilt;
   };
   const Case cases[] = {
-      {2, 2, 2, false}, {-2, -2, -2, false}, {3, 0, 0, true}, {0, 3, 0, true}, {0, 0, -3, true},
-      {7, 0, -5, true},
+      {2, 2, 2, false}, {-2, -2, -2, false}, {3, 0, 0, true},
+      {0, 3, 0, true},  {0, 0, -3, true},    {7, 0, -5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "camera at cells " << c.x << ", " << c.y << ", " << c.z);
@@ -143,7 +145,8 @@ TEST_F(LandTest, DrawsOnlyWhileTheCameraLetsTheGroundShowAndNotInTheTranslucentP
   };
   const Case cases[] = {{true, 0, 1}, {true, 1, 1}, {true, 2, 0}, {false, 0, 0}, {false, 1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "draw_ground " << c.draw_ground << " pass " << c.render_pass);
+    SCOPED_TRACE(testing::Message()
+                 << "draw_ground " << c.draw_ground << " pass " << c.render_pass);
     app->draw_ground = c.draw_ground;
     proxie->render_pass = c.render_pass;
     device->begin_scene();

@@ -49,24 +49,54 @@ TEST(MatrixMath, TransformsPointsAsWorkedOutByHand) {
       {"identity", matrix_identity(), {1, 2, 3}, {1, 2, 3}},
       {"translation", matrix_translation(1, 2, 3), {1, 1, 1}, {2, 3, 4}},
       {"scaling", matrix_scaling(2, 3, 4), {1, 1, 1}, {2, 3, 4}},
-      {"scale first, then move", matrix_scaling(2, 2, 2) * matrix_translation(1, 0, 0), {1, 0, 0}, {3, 0, 0}},
-      {"move first, then scale", matrix_translation(1, 0, 0) * matrix_scaling(2, 2, 2), {1, 0, 0}, {4, 0, 0}},
+      {"scale first, then move",
+       matrix_scaling(2, 2, 2) * matrix_translation(1, 0, 0),
+       {1, 0, 0},
+       {3, 0, 0}},
+      {"move first, then scale",
+       matrix_translation(1, 0, 0) * matrix_scaling(2, 2, 2),
+       {1, 0, 0},
+       {4, 0, 0}},
       {"x by 90: y to z", matrix_rotation_x(kPi / 2), {0, 1, 0}, {0, 0, 1}},
       {"x by 90: z to -y", matrix_rotation_x(kPi / 2), {0, 0, 1}, {0, -1, 0}},
       {"y by 90: forward turns right", matrix_rotation_y(kPi / 2), {0, 0, 1}, {1, 0, 0}},
       {"y by 90: x to -z", matrix_rotation_y(kPi / 2), {1, 0, 0}, {0, 0, -1}},
       {"z by 90: x to y", matrix_rotation_z(kPi / 2), {1, 0, 0}, {0, 1, 0}},
       {"z by 90: y to -x", matrix_rotation_z(kPi / 2), {0, 1, 0}, {-1, 0, 0}},
-      {"axis (1,1,1) by 120: x to y", matrix_rotation_axis({1, 1, 1}, 2 * kPi / 3), {1, 0, 0}, {0, 1, 0}},
-      {"axis (2,2,2) by 120: y to z", matrix_rotation_axis({2, 2, 2}, 2 * kPi / 3), {0, 1, 0}, {0, 0, 1}},
+      {"axis (1,1,1) by 120: x to y",
+       matrix_rotation_axis({1, 1, 1}, 2 * kPi / 3),
+       {1, 0, 0},
+       {0, 1, 0}},
+      {"axis (2,2,2) by 120: y to z",
+       matrix_rotation_axis({2, 2, 2}, 2 * kPi / 3),
+       {0, 1, 0},
+       {0, 0, 1}},
       {"axis x equals rotation x", matrix_rotation_axis({3, 0, 0}, kPi / 2), {0, 1, 0}, {0, 0, 1}},
       // Roll about z first, then pitch about x, then yaw about y.
-      {"ypr(90,90,90): x", matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2), {1, 0, 0}, {1, 0, 0}},
-      {"ypr(90,90,90): y", matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2), {0, 1, 0}, {0, 0, 1}},
-      {"ypr(90,90,90): z", matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2), {0, 0, 1}, {0, -1, 0}},
-      {"ypr(90,0,90): x", matrix_rotation_yaw_pitch_roll(kPi / 2, 0, kPi / 2), {1, 0, 0}, {0, 1, 0}},
-      {"ypr(0,90,90): x", matrix_rotation_yaw_pitch_roll(0, kPi / 2, kPi / 2), {1, 0, 0}, {0, 0, 1}},
-      {"ypr(90,90,0): z", matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, 0), {0, 0, 1}, {0, -1, 0}},
+      {"ypr(90,90,90): x",
+       matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2),
+       {1, 0, 0},
+       {1, 0, 0}},
+      {"ypr(90,90,90): y",
+       matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2),
+       {0, 1, 0},
+       {0, 0, 1}},
+      {"ypr(90,90,90): z",
+       matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2),
+       {0, 0, 1},
+       {0, -1, 0}},
+      {"ypr(90,0,90): x",
+       matrix_rotation_yaw_pitch_roll(kPi / 2, 0, kPi / 2),
+       {1, 0, 0},
+       {0, 1, 0}},
+      {"ypr(0,90,90): x",
+       matrix_rotation_yaw_pitch_roll(0, kPi / 2, kPi / 2),
+       {1, 0, 0},
+       {0, 0, 1}},
+      {"ypr(90,90,0): z",
+       matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, 0),
+       {0, 0, 1},
+       {0, -1, 0}},
       {"ypr(90,0,0) is yaw", matrix_rotation_yaw_pitch_roll(kPi / 2, 0, 0), {0, 0, 1}, {1, 0, 0}},
   };
   for (const PointCase& c : cases) {
@@ -80,7 +110,8 @@ TEST(MatrixMath, TransformsPointsAsWorkedOutByHand) {
 TEST(MatrixMath, YawPitchRollIsRollThenPitchThenYaw) {
   const float yaw = 0.7f, pitch = -0.4f, roll = 1.1f;
   Matrix ypr = matrix_rotation_yaw_pitch_roll(yaw, pitch, roll);
-  expect_matrix(ypr, matrix_rotation_z(roll) * matrix_rotation_x(pitch) * matrix_rotation_y(yaw), "ypr");
+  expect_matrix(ypr, matrix_rotation_z(roll) * matrix_rotation_x(pitch) * matrix_rotation_y(yaw),
+                "ypr");
   expect_matrix(matrix_rotation_yaw_pitch_roll(kPi / 2, kPi / 2, kPi / 2),
                 rows({1, 0, 0}, {0, 0, 1}, {0, -1, 0}), "ypr(90,90,90) rows");
 }
@@ -138,7 +169,8 @@ TEST(MatrixMath, MultiplyTransposeAndIdentity) {
 TEST(MatrixMath, CoordinatesDivideByWAndNormalsIgnoreTranslation) {
   Matrix move = matrix_translation(5, 5, 5);
   expect_vec(vec3_transform_normal({1, 0, 0}, move), {1, 0, 0}, "normal");
-  expect_vec(vec3_transform_normal({0, 1, 0}, matrix_rotation_x(kPi / 2)), {0, 0, 1}, "turned normal");
+  expect_vec(vec3_transform_normal({0, 1, 0}, matrix_rotation_x(kPi / 2)), {0, 0, 1},
+             "turned normal");
   Matrix w2 = matrix_identity();
   w2.m[3][3] = 2;
   expect_vec(vec3_transform_coord({2, 4, 6}, w2), {1, 2, 3}, "divided by w");
@@ -260,27 +292,32 @@ TEST(QuaternionMath, MatrixAndQuaternionAgree) {
   Quaternion qy = quaternion_rotation_axis({0, 3, 0}, kPi / 2);
   expect_same_rotation(qy, {0, s45, 0, s45}, "axis y by 90");
   expect_matrix(matrix_rotation_quaternion(qy), matrix_rotation_y(kPi / 2), "matrix of y by 90");
-  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_x(kPi / 3)), {0.5f, 0, 0, std::sqrt(0.75f)},
-                       "x by 60");
+  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_x(kPi / 3)),
+                       {0.5f, 0, 0, std::sqrt(0.75f)}, "x by 60");
   // Half turns: the trace is -1 and each axis takes its own branch.
-  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_x(kPi)), {1, 0, 0, 0}, "x by 180");
-  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_y(kPi)), {0, 1, 0, 0}, "y by 180");
-  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_z(kPi)), {0, 0, 1, 0}, "z by 180");
-  const Matrix turns[] = {matrix_rotation_yaw_pitch_roll(0.3f, -1.2f, 2.9f),
-                          matrix_rotation_axis({1, -2, 0.5f}, 3.0f), matrix_rotation_axis({0, 1, 1}, -2.8f),
-                          matrix_rotation_axis({5, 1, -1}, 2.7f)};
+  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_x(kPi)), {1, 0, 0, 0},
+                       "x by 180");
+  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_y(kPi)), {0, 1, 0, 0},
+                       "y by 180");
+  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_z(kPi)), {0, 0, 1, 0},
+                       "z by 180");
+  const Matrix turns[] = {
+      matrix_rotation_yaw_pitch_roll(0.3f, -1.2f, 2.9f), matrix_rotation_axis({1, -2, 0.5f}, 3.0f),
+      matrix_rotation_axis({0, 1, 1}, -2.8f), matrix_rotation_axis({5, 1, -1}, 2.7f)};
   for (const Matrix& m : turns)
     expect_matrix(matrix_rotation_quaternion(quaternion_rotation_matrix(m)), m, "round trip");
   // The translation row is ignored.
-  expect_same_rotation(quaternion_rotation_matrix(matrix_rotation_z(kPi / 2) * matrix_translation(1, 2, 3)),
-                       {0, 0, s45, s45}, "z by 90 with a translation");
+  expect_same_rotation(
+      quaternion_rotation_matrix(matrix_rotation_z(kPi / 2) * matrix_translation(1, 2, 3)),
+      {0, 0, s45, s45}, "z by 90 with a translation");
   expect_same_rotation(quaternion_conjugate(qy), {0, -s45, 0, s45}, "conjugate");
 }
 
 TEST(QuaternionMath, SlerpFollowsTheShorterArc) {
   Quaternion a;  // identity
   Quaternion b = quaternion_rotation_axis({0, 1, 0}, kPi / 2);
-  expect_same_rotation(quaternion_slerp(a, b, 0.5f), {0, std::sin(kPi / 8), 0, std::cos(kPi / 8)}, "halfway");
+  expect_same_rotation(quaternion_slerp(a, b, 0.5f), {0, std::sin(kPi / 8), 0, std::cos(kPi / 8)},
+                       "halfway");
   expect_same_rotation(quaternion_slerp(a, b, 0.0f), a, "start");
   expect_same_rotation(quaternion_slerp(a, b, 1.0f), b, "end");
   Quaternion quarter = quaternion_slerp(a, b, 0.25f);
@@ -288,7 +325,8 @@ TEST(QuaternionMath, SlerpFollowsTheShorterArc) {
   EXPECT_NEAR(quaternion_dot(quarter, quarter), 1.0f, kTolerance);
   // -b is the same rotation: the result is the same, not the long way round.
   Quaternion nb = {-b.x, -b.y, -b.z, -b.w};
-  expect_same_rotation(quaternion_slerp(a, nb, 0.5f), {0, std::sin(kPi / 8), 0, std::cos(kPi / 8)}, "negated end");
+  expect_same_rotation(quaternion_slerp(a, nb, 0.5f), {0, std::sin(kPi / 8), 0, std::cos(kPi / 8)},
+                       "negated end");
   // Nearly equal ends blend linearly without dividing by a vanishing sine.
   Quaternion c = quaternion_rotation_axis({0, 1, 0}, 1e-4f);
   Quaternion mid = quaternion_slerp(a, c, 0.5f);

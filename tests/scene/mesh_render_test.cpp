@@ -139,8 +139,8 @@ TEST_F(MeshRender, EachPassDrawsOnlyItsOwnMaterials) {
     bool drawn;
   };
   const Case cases[] = {
-      {1.0f, 1, true},  {1.0f, 2, false}, {0.8f, 1, true},  {0.8f, 2, false},
-      {0.5f, 1, false}, {0.5f, 2, true},  {0.5f, 0, true},  {0.02f, 2, false},
+      {1.0f, 1, true},  {1.0f, 2, false}, {0.8f, 1, true}, {0.8f, 2, false},
+      {0.5f, 1, false}, {0.5f, 2, true},  {0.5f, 0, true}, {0.02f, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " pass " << c.render_pass);
@@ -159,7 +159,9 @@ DeviceTexture* plain_cube(RenderDevice& device, uint32_t argb) {
     LockedRect rect;
     if (!cube->lock(0, rect, face)) continue;
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4) = argb;
+      for (int x = 0; x < 4; ++x)
+        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4) =
+            argb;
     cube->unlock(0, face);
   }
   return cube;
@@ -210,4 +212,3 @@ TEST_F(MeshRender, TheLitShaderPathsDrawTheModelWhereTheFixedPathDoes) {
 }
 
 }  // namespace
-

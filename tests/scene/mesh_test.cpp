@@ -42,13 +42,16 @@ class MeshTextures : public ModelFixture {
     WindowSpec window_spec;
     platform.open_window(window_spec);
     EXPECT_TRUE(app->create_device(platform));
-    std::string wood = as_string(test_images::bmp({0xFF804020u, 0xFF402010u, 0xFF804020u, 0xFF402010u}, 2, 2, 24));
+    std::string wood =
+        as_string(test_images::bmp({0xFF804020u, 0xFF402010u, 0xFF804020u, 0xFF402010u}, 2, 2, 24));
     data.write("parts/wood.bmp", wood);
     data.write("wood.bmp", wood);
     install("two_materials.x", "parts/strip.x");
     install("two_materials.x", "strip.x");
   }
-  static std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+  static std::string as_string(const std::vector<uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+  }
   int slot_of(DeviceTexture* t) const {
     for (int i = 0; i < kTextureSlots; ++i) {
       if (app->textures[i] == t) return i;
@@ -205,13 +208,17 @@ TEST_F(MeshLoad, BrokenFilesFailCleanlyWithALogLineNamingTheFile) {
   const Case cases[] = {
       {"garbage", "\x7f\x45\x4c\x46 not a model at all"},
       {"truncated", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;"},
-      {"counts that do not match", "xof 0303txt 0032\nMesh { 4; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }"},
+      {"counts that do not match",
+       "xof 0303txt 0032\nMesh { 4; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; }"},
       {"huge count", "xof 0303txt 0032\nMesh { 4294967295; 0;0;0;; 1; 3;0,0,0;; }"},
       {"deep nesting", deep},
       {"no materials",
-       "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 0; 0;; } }"},
+       "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 0; 0;; "
+       "} }"},
       {"no mesh", "xof 0303txt 0032\nFrame Empty { }"},
-      {"binary huge list", std::string("xof 0303bin 0032\x01\x00\x04\x00\x00\x00Mesh\x0a\x00\x06\x00\xff\xff\xff\xff", 34)},
+      {"binary huge list",
+       std::string("xof 0303bin 0032\x01\x00\x04\x00\x00\x00Mesh\x0a\x00\x06\x00\xff\xff\xff\xff",
+                   34)},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -251,7 +258,8 @@ TEST_F(MeshLoad, ModelWithoutAMaterialListLoadsWithOnePlainWhiteMaterial) {
 std::string strip_model(uint32_t positions) {
   std::string text = "xof 0303txt 0032\nMesh Strip {\n" + std::to_string(positions) + ";\n";
   for (uint32_t i = 0; i < positions; ++i) {
-    text += std::to_string(i) + ";" + std::to_string(i % 2) + ";0;" + (i + 1 < positions ? "," : ";") + "\n";
+    text += std::to_string(i) + ";" + std::to_string(i % 2) + ";0;" +
+            (i + 1 < positions ? "," : ";") + "\n";
   }
   text += std::to_string(positions - 2) + ";\n";
   for (uint32_t f = 0; f + 2 < positions; ++f) {
@@ -286,10 +294,8 @@ TEST_F(MeshLoad, MaterialKindComesFromTheFirstWordInTheName) {
   };
   const Case cases[] = {
       {"chrome_wheel", true, 0.05f, 0.8f},  // "chrome" is tested before "wheel"
-      {"transp_box", true, 0.0f, 0.35f},
-      {"axis_3", true, 0.0f, 0.8f},
-      {"parts\\box_1.x", true, 0.2f, 0.0f},
-      {"big_wheel", true, 0.2f, 0.0f},
+      {"transp_box", true, 0.0f, 0.35f},    {"axis_3", true, 0.0f, 0.8f},
+      {"parts\\box_1.x", true, 0.2f, 0.0f}, {"big_wheel", true, 0.2f, 0.0f},
       {"Chrome_Wheel", false, 7.0f, 9.0f},  // case matters: nothing changes
       {"plate", false, 7.0f, 9.0f},
   };

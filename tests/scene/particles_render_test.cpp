@@ -27,7 +27,6 @@ struct ParticlesRender : OffscreenSceneTest {
   TempDataFolder data;
   std::vector<uint32_t> pixels;
 
-
   Rgb at(int x, int y) const {
     uint32_t p = pixels[static_cast<size_t>(y) * kSize + x];
     return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};

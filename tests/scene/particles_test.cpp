@@ -152,10 +152,10 @@ TEST_F(ParticlesTest, PuffsFadeWithAgeAndFaintOnesAreNotDrawn) {
   struct Case {
     float age, life, alpha;
   } cases[] = {
-      {0.0f, 0.1f, 127.0f},      // life 4 × 0.1
-      {0.2f, 0.1f, 63.5f},       // halfway
-      {0.39f, 0.1f, 3.175f},     // too faint to draw
-      {1.0f, 10.0f, 95.25f},     // life capped at count seconds
+      {0.0f, 0.1f, 127.0f},   // life 4 × 0.1
+      {0.2f, 0.1f, 63.5f},    // halfway
+      {0.39f, 0.1f, 3.175f},  // too faint to draw
+      {1.0f, 10.0f, 95.25f},  // life capped at count seconds
   };
   for (int i = 0; i < 4; ++i) {
     smoke->puffs[i].age = cases[i].age;
@@ -252,7 +252,8 @@ TEST_F(ParticlesTest, HeatColoursCoolFromWhiteToDarkRed) {
       {300.9f, 1, 0xECEC6C00u},  // n = 236: truncated, no blue
       {10.0f, 1, 0x00000000u},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sprinkle::heat_colour(c.intensity, c.j), c.argb) << c.intensity << " " << c.j;
+  for (const Case& c : cases)
+    EXPECT_EQ(Sprinkle::heat_colour(c.intensity, c.j), c.argb) << c.intensity << " " << c.j;
 }
 
 TEST_F(ParticlesTest, SprinkleScattersThenBurstsFromTheCentre) {
@@ -332,7 +333,8 @@ TEST_F(ParticlesTest, SprinkleDrawsAdditivePointsAndRestoresTheStates) {
   EXPECT_EQ(device->render_state(RS_DESTBLEND), static_cast<uint32_t>(BLEND_INVSRCALPHA));
   EXPECT_EQ(device->render_state(RS_FOGCOLOR), 0xFF808080u);
   // The point size follows the heat and the field of view.
-  EXPECT_NEAR(bits_float(device->render_state(RS_POINTSIZE)), 768.0f * 0.2f * 0.005f / 0.785398f, 1e-4f);
+  EXPECT_NEAR(bits_float(device->render_state(RS_POINTSIZE)), 768.0f * 0.2f * 0.005f / 0.785398f,
+              1e-4f);
 }
 
 TEST_F(ParticlesTest, SprinkleWithoutADeviceHasNoBufferButStillCoolsAway) {

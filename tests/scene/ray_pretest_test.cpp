@@ -86,7 +86,8 @@ class RayCrowd : public ModelFixture {
     for (int i = 0; i < 25; ++i) {
       float x = static_cast<float>(i % 5) * 3 - 6, z = static_cast<float>(i / 5) * 3 - 6;
       Vector3 scale = {1 + 0.1f * static_cast<float>(i % 3), 1, i == 7 ? -1.0f : 1.0f};
-      add_cube(root, {x, 0.3f * static_cast<float>(i % 4), z}, {0.37f * static_cast<float>(i), 0.2f, 0}, scale);
+      add_cube(root, {x, 0.3f * static_cast<float>(i % 4), z},
+               {0.37f * static_cast<float>(i), 0.2f, 0}, scale);
     }
     // The twins carry a child aside, which widens their spheres: the nearest-first visit
     // reaches them before the cubes they share a spot with.
@@ -110,8 +111,10 @@ class RayCrowd : public ModelFixture {
     float distance = 0;
     root.ray_pick(direction, origin, result, distance);
     set_exhaustive_ray_queries(false);
-    return {result, bits(proxie->pick_distance),
-            {bits(proxie->hit_normal[0]), bits(proxie->hit_normal[1]), bits(proxie->hit_normal[2])}};
+    return {
+        result,
+        bits(proxie->pick_distance),
+        {bits(proxie->hit_normal[0]), bits(proxie->hit_normal[1]), bits(proxie->hit_normal[2])}};
   }
 
   void TearDown() override { root.release(); }

@@ -56,7 +56,8 @@ class CountingObject : public SceneObject {
     ++point_queries;
     return SceneObject::hit_point(x, y, z, result);
   }
-  bool ray_pick(const Vector3& d, const Vector3& o, SceneObject*& result, float& distance) override {
+  bool ray_pick(const Vector3& d, const Vector3& o, SceneObject*& result,
+                float& distance) override {
     ++ray_queries;
     return SceneObject::ray_pick(d, o, result, distance);
   }

@@ -73,7 +73,8 @@ TEST(PixelToNdc, MapsCornersOfTheBackBuffer) {
 
 // What the layers above are asked for, recorded.
 struct RecordingServices : SceneServices {
-  bool nearest_robot(const Robot*, float& distance, float& bearing, float& elevation) const override {
+  bool nearest_robot(const Robot*, float& distance, float& bearing,
+                     float& elevation) const override {
     distance = 10.0f;
     bearing = 0.5f;
     elevation = -0.25f;

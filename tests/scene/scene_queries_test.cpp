@@ -38,8 +38,22 @@ TEST(RayTriangle, OneSidedWithTheSignedDistance) {
       {"swapped winding is not hit", {0.25f, 5, 0.25f}, {0, -1, 0}, a, c, b, false, 0},
       {"along the normal is not hit", {0.25f, -5, 0.25f}, {0, 1, 0}, a, b, c, false, 0},
       {"starting past it: hit behind the origin", {0.25f, -2, 0.25f}, {0, -1, 0}, a, b, c, true, 2},
-      {"height probe above y = 0", {0.25f, 0, 0.25f}, {0, -1, 0}, {0, 3, 0}, {0, 3, 1}, {1, 3, 0}, true, 3},
-      {"height probe below y = 0", {0.25f, 0, 0.25f}, {0, -1, 0}, {0, -1, 0}, {0, -1, 1}, {1, -1, 0}, true, -1},
+      {"height probe above y = 0",
+       {0.25f, 0, 0.25f},
+       {0, -1, 0},
+       {0, 3, 0},
+       {0, 3, 1},
+       {1, 3, 0},
+       true,
+       3},
+      {"height probe below y = 0",
+       {0.25f, 0, 0.25f},
+       {0, -1, 0},
+       {0, -1, 0},
+       {0, -1, 1},
+       {1, -1, 0},
+       true,
+       -1},
       {"parallel to the plane", {-1, 0, 0.25f}, {1, 0, 0}, a, b, c, false, 0},
       {"outside the far edge", {0.75f, 5, 0.75f}, {0, -1, 0}, a, b, c, false, 0},
       {"outside beside a corner", {-0.1f, 5, 0.5f}, {0, -1, 0}, a, b, c, false, 0},
@@ -48,7 +62,8 @@ TEST(RayTriangle, OneSidedWithTheSignedDistance) {
   };
   for (const TriangleCase& t : cases) {
     float distance = 123;
-    EXPECT_EQ(intersect_ray_triangle(t.origin, t.direction, t.a, t.b, t.c, distance), t.hit) << t.what;
+    EXPECT_EQ(intersect_ray_triangle(t.origin, t.direction, t.a, t.b, t.c, distance), t.hit)
+        << t.what;
     if (t.hit) EXPECT_NEAR(distance, t.distance, 1e-5f) << t.what;
     else EXPECT_EQ(distance, 123) << t.what << ": distance written on a miss";
   }

@@ -35,13 +35,15 @@ class Surroundings : public ModelFixture {
   ~Surroundings() override { proxie->release_device_resources(); }
 
   void write_picture(const std::string& relative) {
-    std::vector<uint8_t> bmp = test_images::bmp({0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u}, 2, 2, 24);
+    std::vector<uint8_t> bmp =
+        test_images::bmp({0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u}, 2, 2, 24);
     data.write(relative, std::string(bmp.begin(), bmp.end()));
   }
   // A sky box folder whose faces are BMP pictures under the .jpg names the sky box asks for.
   void write_sky_box(const char* name, int faces) {
     static const char* const kFaces[6] = {"posx", "negx", "posy", "negy", "posz", "negz"};
-    for (int i = 0; i < faces; ++i) write_picture(std::string("graphics/") + name + "/" + kFaces[i] + ".jpg");
+    for (int i = 0; i < faces; ++i)
+      write_picture(std::string("graphics/") + name + "/" + kFaces[i] + ".jpg");
   }
 
   HeadlessPlatform platform;
@@ -70,8 +72,10 @@ TEST_F(Surroundings, ASkyBoxIsCompleteOnlyWithAllSixFacesElseTheFloorIsTheGround
     // Only the floor picture is in the ground slot when the box is incomplete.
     int floor_slot = -1;
     for (int i = 0; i < kTextureSlots; ++i)
-      if (app->textures[i] && std::string(app->texture_names[i]) == "graphics\\floor_wood.jpg") floor_slot = i;
-    EXPECT_EQ(floor_slot >= 0 && app->textures[floor_slot] == proxie->sky_faces[kGroundFace], !c.complete);
+      if (app->textures[i] && std::string(app->texture_names[i]) == "graphics\\floor_wood.jpg")
+        floor_slot = i;
+    EXPECT_EQ(floor_slot >= 0 && app->textures[floor_slot] == proxie->sky_faces[kGroundFace],
+              !c.complete);
   }
 }
 
@@ -114,7 +118,8 @@ class MeshPaths : public Surroundings {
   MeshPaths() {
     install("cube_face_normals.x", "parts/cube.x");
     EXPECT_TRUE(cube.load_file("parts\\cube.x"));
-    proxie->shader_pairs[SHADERS_SHADOW_DEPTH] = device->create_shader_pair("depth", "depth", nullptr);
+    proxie->shader_pairs[SHADERS_SHADOW_DEPTH] =
+        device->create_shader_pair("depth", "depth", nullptr);
   }
   int draws(int shader_mode, int render_pass, float alpha) {
     cube.materials[0].diffuse.a = alpha;

@@ -127,8 +127,9 @@ TEST(DialogScreenshot, TheQuitQuestionInSchemesZeroAndSixMatchesItsReference) {
   for (int scheme : kSchemes) {
     SCOPED_TRACE(scheme);
     fs::path actual_path = picture_name(out, scheme);
-    if (bless) fs::copy_file(actual_path, picture_name(references, scheme),
-                             fs::copy_options::overwrite_existing);
+    if (bless)
+      fs::copy_file(actual_path, picture_name(references, scheme),
+                    fs::copy_options::overwrite_existing);
     Image actual, reference;
     ASSERT_TRUE(load_image_file(actual_path, actual));
     ASSERT_TRUE(load_image_file(picture_name(references, scheme), reference));
@@ -143,8 +144,8 @@ void expect_colour(const Image& picture, int x, int y, uint32_t rgb) {
   uint32_t got = picture.plane(0, 0)[static_cast<size_t>(y) * kWidth + x];
   for (int shift = 0; shift < 24; shift += 8) {
     int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-    EXPECT_LE(std::abs(d), 6) << std::hex << "at " << std::dec << x << "," << y << ": 0x" << std::hex
-                              << (got & 0xFFFFFF) << " for 0x" << rgb;
+    EXPECT_LE(std::abs(d), 6) << std::hex << "at " << std::dec << x << "," << y << ": 0x"
+                              << std::hex << (got & 0xFFFFFF) << " for 0x" << rgb;
   }
 }
 

@@ -90,8 +90,8 @@ TEST_F(ToolsToolbar, PanelButtonsToggleTheScreenTheyAskForByItsId) {
     int button;
     WindowProcedure screen;
   };
-  const Case cases[] = {{3, stand_in<0>}, {4, stand_in<1>}, {5, stand_in<2>},
-                        {14, stand_in<6>}, {15, stand_in<7>}};
+  const Case cases[] = {
+      {3, stand_in<0>}, {4, stand_in<1>}, {5, stand_in<2>}, {14, stand_in<6>}, {15, stand_in<7>}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     click_button(c.button);
@@ -123,8 +123,8 @@ TEST_F(ToolsToolbar, ToggleLayoutAsksForTheNextLayoutAndRobotButtonsWithoutRobot
 }
 
 struct ScreenLayouts : ToolsToolbar {
-  static constexpr WindowProcedure kPanels[5] = {stand_in<0>, stand_in<1>, stand_in<2>,
-                                                 stand_in<3>, stand_in<4>};
+  static constexpr WindowProcedure kPanels[5] = {stand_in<0>, stand_in<1>, stand_in<2>, stand_in<3>,
+                                                 stand_in<4>};
   // Which of axes, structure, program, data, log are showing.
   std::vector<bool> showing() const {
     std::vector<bool> result;

@@ -1,7 +1,7 @@
 // The ray queries skip what cannot hold a nearer hit; that must never change what they find.
-// Every bundled situation (and the benchmarks' crowded ones) runs its programs for 1,000 steps with the fast queries and again with
-// the exhaustive reference, from the same random state, and every sensor value, laser hit and
-// pose must come out bit for bit the same at every step.
+// Every bundled situation (and the benchmarks' crowded ones) runs its programs for 1,000 steps with
+// the fast queries and again with the exhaustive reference, from the same random state, and every
+// sensor value, laser hit and pose must come out bit for bit the same at every step.
 
 #include "shell/scene.h"
 

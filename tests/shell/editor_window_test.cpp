@@ -104,7 +104,8 @@ class EditorSession {
   window_procedure(f5);
   for (int i = 0; i < 10; ++i) app.scene->tick();
   Program& program = *robot.program;
-  session.check(program.get_variable(program.find_variable("right")) == -3.0f, "the robot ran both lines");
+  session.check(program.get_variable(program.find_variable("right")) == -3.0f,
+                "the robot ran both lines");
   session.check(robot.inputs.value[0] == 5.0f, "the left wheel's motor takes the program's speed");
 
   // Uploaded but not saved: closing asks, and Return answers Yes, which saves.
@@ -131,8 +132,8 @@ TEST_F(EditorWindowFixture, TypedTextUploadsAndTheRobotRunsIt) {
   scene().select_robot(0);
   Robot& robot = *scene().robots[0];
 
-  EXPECT_EXIT(type_upload_run_and_close(*app, robot, data, server.display()), ::testing::ExitedWithCode(0),
-              "editor session ok");
+  EXPECT_EXIT(type_upload_run_and_close(*app, robot, data, server.display()),
+              ::testing::ExitedWithCode(0), "editor session ok");
   server.stop();
 }
 

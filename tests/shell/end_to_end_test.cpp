@@ -177,8 +177,9 @@ TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays
     for (int i = 0; i < scene.robot_count; ++i) {
       const Robot& robot = *scene.robots[i];
       if (robot.component_count == 0 || robot.components[0]->part_count == 0) continue;
-      for (const SceneObject* o : {static_cast<const SceneObject*>(&robot),
-                                   static_cast<const SceneObject*>(robot.components[0]->parts[0])}) {
+      for (const SceneObject* o :
+           {static_cast<const SceneObject*>(&robot),
+            static_cast<const SceneObject*>(robot.components[0]->parts[0])}) {
         EXPECT_NEAR(o->world.m[3][0], lines[i].x, 1e-4f) << "robot " << i;
         EXPECT_NEAR(o->world.m[3][1], lines[i].y, 1e-4f) << "robot " << i;
         EXPECT_NEAR(o->world.m[3][2], lines[i].z, 1e-4f) << "robot " << i;
@@ -189,8 +190,8 @@ TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, BundledSituation,
-                         ::testing::Values("+default.txt", "ramp.txt", "obstacles.txt", "pickup.txt",
-                                           "battle.txt", "flight.txt", "rocket.txt"),
+                         ::testing::Values("+default.txt", "ramp.txt", "obstacles.txt",
+                                           "pickup.txt", "battle.txt", "flight.txt", "rocket.txt"),
                          [](const auto& info) {
                            std::string n = info.param;
                            std::string out;

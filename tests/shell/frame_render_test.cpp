@@ -37,7 +37,8 @@ bool read_ppm(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb
   if (!(in >> magic >> w >> h >> maximum) || magic != "P6" || maximum != 255) return false;
   in.get();
   rgb.resize(static_cast<size_t>(w) * h * 3);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())));
 }
 
 void write_ppm(const std::string& path, int w, int h, const std::vector<uint32_t>& argb) {
@@ -67,7 +68,8 @@ struct FrameRender : GlWorldFixture {
     bytes << in.rdbuf();
     data.write("parts/red_cube.x", bytes.str());
     Mesh* cube = nullptr;
-    if (create_mesh(scene().objects, &cube) != RESULT_OK || !cube->load_file("parts\\red_cube.x")) return nullptr;
+    if (create_mesh(scene().objects, &cube) != RESULT_OK || !cube->load_file("parts\\red_cube.x"))
+      return nullptr;
     cube->materials[0].specular = {};
     cube->set_position(x, y, z);
     return cube;
@@ -130,7 +132,8 @@ TEST_F(FrameRender, APlanarShadowDarkensTheGroundOnceUnderTheCasterAndNowhereEls
     scene().render();
     read();
     frames[shadow] = pixels;
-    if (std::getenv("QV_DUMP")) write_ppm("/tmp/shadow" + std::to_string(shadow) + ".ppm", width, height, pixels);
+    if (std::getenv("QV_DUMP"))
+      write_ppm("/tmp/shadow" + std::to_string(shadow) + ".ppm", width, height, pixels);
   }
 
   // The shadow's square on the ground: the cube's bottom (y 4) and top (y 6) face cast it 4 and
@@ -151,8 +154,8 @@ TEST_F(FrameRender, APlanarShadowDarkensTheGroundOnceUnderTheCasterAndNowhereEls
   int darkened_outside = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      bool inside = x >= std::min(x0, x1) - 2 && x <= std::max(x0, x1) + 2 && y >= std::min(y0, y1) - 2 &&
-                    y <= std::max(y0, y1) + 2;
+      bool inside = x >= std::min(x0, x1) - 2 && x <= std::max(x0, x1) + 2 &&
+                    y >= std::min(y0, y1) - 2 && y <= std::max(y0, y1) + 2;
       int before = brightness(rgb(frames[0], x, y)), after = brightness(rgb(frames[1], x, y));
       if (!inside && after < before - 6) ++darkened_outside;
     }
@@ -183,14 +186,17 @@ TEST_F(FrameRender, TheReflectionShowsOnlyWhatLiesAboveTheGround) {
     DeviceTexture* target = g_scene_proxie->reflection_texture;
     ASSERT_NE(target, nullptr);
     std::vector<uint32_t> texels(static_cast<size_t>(target->width()) * target->height());
-    ASSERT_TRUE(app->d3d_app->device->read_texture(target, texels.data(), target->width(), target->height()));
+    ASSERT_TRUE(app->d3d_app->device->read_texture(target, texels.data(), target->width(),
+                                                   target->height()));
     int red = 0;
     // The mirror shows the cube's unlit underside: dark, but red.
     for (uint32_t p : texels) {
       int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
       red += r > 40 && r > 2 * g + 10 && r > 2 * b + 10;
     }
-    if (std::getenv("QV_DUMP")) write_ppm("/tmp/refl" + std::to_string(int(c.height)) + ".ppm", target->width(), target->height(), texels);
+    if (std::getenv("QV_DUMP"))
+      write_ppm("/tmp/refl" + std::to_string(int(c.height)) + ".ppm", target->width(),
+                target->height(), texels);
     if (c.mirrored) EXPECT_GT(red, 10);
     else EXPECT_EQ(red, 0);
     // No sky is mirrored: the rest keeps the reflection's clear colour.
@@ -208,9 +214,10 @@ TEST_F(FrameRender, TheSkyBoxShowsEachFaceInItsDirectionAndTheDomeIsBlueAbove) {
     uint32_t colour;
     float pitch, yaw;
   };
-  const Face faces[6] = {{"posx", 0xFFFF0000u, 0.0f, -kHalfPi}, {"negx", 0xFF00FF00u, 0.0f, kHalfPi},
-                         {"posy", 0xFF0000FFu, 1.4f, 0.0f},      {"negy", 0xFFFFFF00u, -1.4f, 0.0f},
-                         {"posz", 0xFFFF00FFu, 0.0f, 0.0f},      {"negz", 0xFF00FFFFu, 0.0f, 2 * kHalfPi}};
+  const Face faces[6] = {
+      {"posx", 0xFFFF0000u, 0.0f, -kHalfPi}, {"negx", 0xFF00FF00u, 0.0f, kHalfPi},
+      {"posy", 0xFF0000FFu, 1.4f, 0.0f},     {"negy", 0xFFFFFF00u, -1.4f, 0.0f},
+      {"posz", 0xFFFF00FFu, 0.0f, 0.0f},     {"negz", 0xFF00FFFFu, 0.0f, 2 * kHalfPi}};
   for (const Face& f : faces) {
     std::vector<uint32_t> picture(16 * 16, f.colour);
     std::filesystem::path folder = data.path() / "graphics" / "testsky";
@@ -311,7 +318,8 @@ TEST_F(FrameRender, APictureThatCannotBeDrawnIsReportedAndNotSaved) {
   app->d3d_app->back_buffer_width = width;
   EXPECT_TRUE(data.exists("situations/kept.txt"));
   EXPECT_EQ(data.read("situations/kept.jpg"), "the old picture");
-  EXPECT_NE(std::string(g_scene_proxie->status_text).find("Could not draw the picture"), std::string::npos)
+  EXPECT_NE(std::string(g_scene_proxie->status_text).find("Could not draw the picture"),
+            std::string::npos)
       << g_scene_proxie->status_text;
 }
 
@@ -355,7 +363,8 @@ TEST_F(LostDeviceFrame, ALostDeviceDrawsNothingAndAFailedResetSavesTheWorldAndQu
   std::filesystem::create_directories(data.path() / "situations");
   auto& device = *static_cast<NullRenderDevice*>(app->d3d_app->device);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "state " << static_cast<int>(c.state) << " reset " << c.reset);
+    SCOPED_TRACE(testing::Message()
+                 << "state " << static_cast<int>(c.state) << " reset " << c.reset);
     device.device_state = c.state;
     device.reset_result = c.reset;
     int slept = platform.slept_ms();
@@ -397,4 +406,3 @@ TEST_F(ShadowMapFrame, TheShadowMapIsCentredWhereTheViewMeetsTheGround) {
 }
 
 }  // namespace
-

@@ -70,7 +70,8 @@ struct InterfaceSoundsFixture : ::testing::Test {
 
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const char* name : kNames) data.write(std::string("sounds/") + name + ".wav", tone_wave(22050));
+    for (const char* name : kNames)
+      data.write(std::string("sounds/") + name + ".wav", tone_wave(22050));
     app = std::make_unique<App>(platform);
     app->d3d_app->system_factory = make_null_render_system;
   }

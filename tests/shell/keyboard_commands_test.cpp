@@ -148,7 +148,8 @@ TEST_F(KeysFixture, JoystickActionsRunAndStopAndReset) {
   Robot& cart = *scene().robots[0];
   auto fire = [&](int action) {
     g_scene_proxie->status_text[0] = '\0';
-    EXPECT_TRUE(g_joystick->button_action(action + 1, 1000)) << action;  // button action of device 0
+    EXPECT_TRUE(g_joystick->button_action(action + 1, 1000))
+        << action;  // button action of device 0
     return std::string(g_scene_proxie->status_text);
   };
   app->d3d_app->paused = 1;

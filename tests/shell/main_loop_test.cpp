@@ -122,7 +122,8 @@ TEST_F(MainLoopFixture, WritesThatFailAtExitArePrintedOnStandardError) {
   std::string err = testing::internal::GetCapturedStderr();
   for (const char* name : {"Logfile.txt", "qvn.ini", "ode.ini", "situations\\+Default.txt"})
     EXPECT_NE(err.find(std::string("quorvane: Could not write ") + name + "\n"), std::string::npos)
-        << name << " in:\n" << err;
+        << name << " in:\n"
+        << err;
 }
 
 TEST_F(MainLoopFixture, MinimisedNeitherTicksNorRenders) {

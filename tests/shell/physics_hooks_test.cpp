@@ -24,9 +24,11 @@ namespace {
 class PhysicsHooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(QV_FIXTURES "/robot", data.path(),
+                          std::filesystem::copy_options::recursive);
     data.write("components/lifter.cfg",
-               "[part] box\n[part] rocket 0 1 0\n[joint] fixed 0 1 0 0 1 x\n[input] thrust 0 speed1 0 100\n");
+               "[part] box\n[part] rocket 0 1 0\n[joint] fixed 0 1 0 0 1 x\n[input] thrust 0 "
+               "speed1 0 100\n");
     app = std::make_unique<App>(platform);
     app->d3d_app->system_factory = make_null_render_system;
     app->d3d_app->log_written = true;

@@ -85,7 +85,8 @@ TEST_F(EditorFixture, OpensOnTheSelectedRobotWithTheNormalisedListing) {
     EXPECT_EQ(host->spec.menu[i].label, labels[i]);
   }
   EXPECT_GT(host->spec.icon_width, 0);
-  EXPECT_EQ(host->spec.icon.size(), static_cast<size_t>(host->spec.icon_width) * host->spec.icon_height);
+  EXPECT_EQ(host->spec.icon.size(),
+            static_cast<size_t>(host->spec.icon_width) * host->spec.icon_height);
 
   // Nothing changed: closing asks nothing.
   host->push_close();
@@ -361,7 +362,8 @@ TEST_F(EditorFixture, StaysBoundToTheRobotItWasOpenedFor) {
 // The main loop hands the editor window its turn on every pass.
 TEST(ProgramEditorLoop, RunProgramPumpsTheEditorEachPass) {
   TempDataFolder data;
-  for (const char* folder : {"parts", "robots", "situations"}) fs::create_directories(data.path() / folder);
+  for (const char* folder : {"parts", "robots", "situations"})
+    fs::create_directories(data.path() / folder);
   HeadlessPlatform platform;
   App app(platform);
   app.d3d_app->system_factory = [](Platform&) -> RenderSystem* { return new NullRenderSystem; };

@@ -170,7 +170,8 @@ TEST(ProgramWindow, RefusesToStartWithoutADisplayOrADataFolder) {
     EXPECT_EQ(run_without_display(data.path(), err), 1) << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(data.path())) entries += !entry.is_directory();
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+      entries += !entry.is_directory();
     EXPECT_EQ(entries, 0);
   }
 }

@@ -24,7 +24,8 @@ namespace {
 class RobotList : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(QV_FIXTURES "/robot", data.path(),
+                          std::filesystem::copy_options::recursive);
     app = std::make_unique<App>(platform);
     app->d3d_app->system_factory = make_null_render_system;
     app->d3d_app->log_written = true;
@@ -86,7 +87,8 @@ TEST_F(RobotList, PlacedWhereTheViewMeetsTheGround) {
     // Resting on the ground: the wheels (radius 0.5) touch y = 0.
     EXPECT_NEAR(lowest_point(robot), 0.0f, 1e-4);
     // The physics bodies were moved with the parts.
-    Vector3 body = physics_to_scene(dBodyGetPosition(g_physics->bodies[robot.components[0]->part_body[0]]));
+    Vector3 body =
+        physics_to_scene(dBodyGetPosition(g_physics->bodies[robot.components[0]->part_body[0]]));
     Vector3 part = robot.components[0]->parts[0]->world_position();
     EXPECT_NEAR(body.x, part.x, 1e-4);
     EXPECT_NEAR(body.z, part.z, 1e-4);

@@ -47,7 +47,8 @@ struct SceneOverlays : GlWorldFixture {
     for (int y = std::max(0, cy - radius); y <= std::min(height - 1, cy + radius); ++y) {
       for (int x = std::max(0, cx - radius); x <= std::min(width - 1, cx + radius); ++x) {
         Rgb c = at(x, y);
-        n += std::abs(c.r - colour.r) < 40 && std::abs(c.g - colour.g) < 40 && std::abs(c.b - colour.b) < 40;
+        n += std::abs(c.r - colour.r) < 40 && std::abs(c.g - colour.g) < 40 &&
+             std::abs(c.b - colour.b) < 40;
       }
     }
     return n;

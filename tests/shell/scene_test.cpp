@@ -48,11 +48,14 @@ struct SceneTest : ::testing::Test {
 
   Scene& scene() { return *app->scene; }
   SceneProxie& proxie() { return *app->scene_proxie; }
-  Vector3 offset() { return {proxie().origin_offset[0], proxie().origin_offset[1], proxie().origin_offset[2]}; }
+  Vector3 offset() {
+    return {proxie().origin_offset[0], proxie().origin_offset[1], proxie().origin_offset[2]};
+  }
   // The message log, oldest first.
   std::vector<std::string> log_lines() {
     std::vector<std::string> lines;
-    for (int i = std::min(proxie().log_count, kLogLines) - 1; i >= 0; --i) lines.emplace_back(proxie().log_lines[i]);
+    for (int i = std::min(proxie().log_count, kLogLines) - 1; i >= 0; --i)
+      lines.emplace_back(proxie().log_lines[i]);
     return lines;
   }
   SceneObject* add_object(float x, float y, float z) {
@@ -65,7 +68,8 @@ struct SceneTest : ::testing::Test {
 
 TEST_F(SceneTest, StartupShowsEachStepInOrder) {
   ASSERT_TRUE(scene().startup(platform));
-  const std::vector<std::string> steps = {"Initializing Device", "Loading Sounds", "Loading Textures"};
+  const std::vector<std::string> steps = {"Initializing Device", "Loading Sounds",
+                                          "Loading Textures"};
   EXPECT_EQ(log_lines(), steps);
   // The splash showed each step's text in its strip, in order, and closed at the end.
   ASSERT_EQ(platform.splash_frames().size(), steps.size());
@@ -179,7 +183,8 @@ TEST_F(SceneTest, CrossingACellShiftsTheWorldAndKeepsAbsolutePositions) {
   camera.frame_move(0.0f, 0.0f);
   expect_near(offset(), {100, 0, -200});
   expect_near(camera.world_position(), {50, 10, -30});
-  for (size_t i = 0; i < things.size(); ++i) expect_near(things[i]->world_position() + offset(), absolute[i]);
+  for (size_t i = 0; i < things.size(); ++i)
+    expect_near(things[i]->world_position() + offset(), absolute[i]);
 
   // Inside the cell nothing moves on the next frame.
   camera.frame_move(0.0f, 0.0f);
@@ -248,7 +253,8 @@ TEST_F(SceneTest, TextFocusKeepsTheCameraKeys) {
 }
 
 TEST_F(SceneTest, ARobotWithAMountedCameraThroughAShiftAndAClear) {
-  std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(QV_FIXTURES "/robot", data.path(),
+                        std::filesystem::copy_options::recursive);
   ASSERT_TRUE(scene().startup(platform));
   ASSERT_TRUE(scene().populate());
   ASSERT_TRUE(scene().add_robot("cart", false));

@@ -56,16 +56,29 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   start(true);
   EXPECT_FALSE(data.exists("qvn.ini"));
   D3DApp& d = *app->d3d_app;
-  d.use_mipmaps = 0; d.use_shaders = 0; d.use_shadow = 0; d.use_path = 0; d.use_editor = 0;
-  d.use_reflection = 0; d.use_joystick = 1; d.sleep_time = 25; d.color_scheme = 5;
+  d.use_mipmaps = 0;
+  d.use_shaders = 0;
+  d.use_shadow = 0;
+  d.use_path = 0;
+  d.use_editor = 0;
+  d.use_reflection = 0;
+  d.use_joystick = 1;
+  d.sleep_time = 25;
+  d.color_scheme = 5;
   d.window_mode = 2;
   d.back_buffer_width = 700;
   d.back_buffer_height = 500;
-  g_sound->music_on = 0; g_sound->sound_on = 0; g_speech->speech_on = 0;
-  g_sound->volume_engine = -300; g_sound->volume_sounds = -1200; g_sound->volume_music = 2500;
+  g_sound->music_on = 0;
+  g_sound->sound_on = 0;
+  g_speech->speech_on = 0;
+  g_sound->volume_engine = -300;
+  g_sound->volume_sounds = -1200;
+  g_sound->volume_music = 2500;
   g_sound->volume_speech = 40;
-  g_joystick->relative = true; g_joystick->dead_zone = 0.25f;
-  g_joystick->axis_map[5] = 256 + 3; g_joystick->action_binding[2] = 256 + 7;
+  g_joystick->relative = true;
+  g_joystick->dead_zone = 0.25f;
+  g_joystick->axis_map[5] = 256 + 3;
+  g_joystick->action_binding[2] = 256 + 7;
   g_joystick->enabled_axes[1] = 0x05;
   g_joystick->source_gain[Joystick::storage_of_source(7)][1] = -1.5f;  // the slider
   std::snprintf(g_scene_proxie->skybox, 40, "sky_blue");
@@ -84,7 +97,9 @@ TEST_F(SettingsFixture, EverySettingSurvivesARunAndTheFileIsGoneWhileRunning) {
   start(true);
   EXPECT_FALSE(data.exists("qvn.ini"));
   D3DApp& e = *app->d3d_app;
-  EXPECT_EQ(e.use_mipmaps + e.use_shaders + e.use_shadow + e.use_path + e.use_editor + e.use_reflection, 0);
+  EXPECT_EQ(
+      e.use_mipmaps + e.use_shaders + e.use_shadow + e.use_path + e.use_editor + e.use_reflection,
+      0);
   EXPECT_EQ(e.use_joystick, 1);
   EXPECT_EQ(e.sleep_time, 25);
   EXPECT_EQ(e.color_scheme, 5);
@@ -145,9 +160,10 @@ TEST_F(SettingsFixture, AJoystickBlockForOtherDevicesIsIgnored) {
   data.write("qvn.ini",
              "2\t[joysticks_num]\nStick One\nSomething Else\n\n"
              "16\t[joystick_actions]\n"
-             "9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n");
+             "9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9\t9\n9"
+             "\t9\n9\t9\n");
   start(true);
-  EXPECT_EQ(g_joystick->axis_map[0], 1);        // the defaults of the attached devices
+  EXPECT_EQ(g_joystick->axis_map[0], 1);  // the defaults of the attached devices
   EXPECT_EQ(g_joystick->action_binding[0], 1);
   stop();
 }
@@ -171,7 +187,8 @@ TEST_F(SettingsFixture, AFailedWriteIsReportedAndLosesNothing) {
   std::filesystem::create_directories(data.path() / "qvn.ini");
   data.write("qvn.ini/keep.txt", "keep");
   EXPECT_FALSE(app->scene->save_settings());
-  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("Could not write qvn.ini"), std::string::npos);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("Could not write qvn.ini"),
+            std::string::npos);
   EXPECT_EQ(data.read("qvn.ini/keep.txt"), "keep");
   for (auto& entry : std::filesystem::directory_iterator(data.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);  // no leftovers

@@ -50,7 +50,9 @@ struct SituationFixture : BundledWorldFixture {
     mesh->set_bump_reflect(0.25f, 0.5f);
     return mesh;
   }
-  static float abs_x(const SceneObject* o, const float* offset) { return o->world.m[3][0] + offset[0]; }
+  static float abs_x(const SceneObject* o, const float* offset) {
+    return o->world.m[3][0] + offset[0];
+  }
 };
 
 TEST_F(SituationFixture, SaveThenLoadGivesTheSameWorld) {
@@ -93,7 +95,8 @@ TEST_F(SituationFixture, SaveThenLoadGivesTheSameWorld) {
     EXPECT_EQ(scene().selected_robot, scene().robots[1]);
     std::string text = data.read("situations/round.txt");
     EXPECT_NE(text.find("@\nA described world.\n"), std::string::npos);
-    EXPECT_NE(text.find("\nRobot 1\nRobot File - car.cfg\nProgram File - car.txt\n"), std::string::npos);
+    EXPECT_NE(text.find("\nRobot 1\nRobot File - car.cfg\nProgram File - car.txt\n"),
+              std::string::npos);
   }
 }
 
@@ -140,14 +143,16 @@ TEST_F(SituationFixture, OddLines) {
   std::string text =
       "// box_crate.x 1 2 3 a comment naming a model\n"
       "box_crate.xf\t1.00\t0.50\t2.00\r\n"  // fixed; missing numbers default
-      "[program]\tcart.txt\n"             // before any robot: ignored
-      "..\\..\\outside.x\t0\t0\t0\n"       // outside the data folder: refused, the object stays empty
+      "[program]\tcart.txt\n"               // before any robot: ignored
+      "..\\..\\outside.x\t0\t0\t0\n"  // outside the data folder: refused, the object stays empty
       "[robot]\t..\\cart.cfg\t0\t0\t0\t0\t0\t0\n";
-  for (int i = 0; i < 13; ++i) text += "[robot]\tcart.cfg\t" + std::to_string(i * 3) + ".00\t0.42\t0.00\t0\t0\t0\n";
-  text += "[program]\tcar.txt\n"  // goes to the twelfth robot: the thirteenth was refused
-          "[camera]\tsideways\t1.00\t2.00\t3.00\t0.10\t0.20\t0\n"
-          "[script]\t  intro.txt\n"
-          "@\nbox_crate.x\t9\t9\t9\n";
+  for (int i = 0; i < 13; ++i)
+    text += "[robot]\tcart.cfg\t" + std::to_string(i * 3) + ".00\t0.42\t0.00\t0\t0\t0\n";
+  text +=
+      "[program]\tcar.txt\n"  // goes to the twelfth robot: the thirteenth was refused
+      "[camera]\tsideways\t1.00\t2.00\t3.00\t0.10\t0.20\t0\n"
+      "[script]\t  intro.txt\n"
+      "@\nbox_crate.x\t9\t9\t9\n";
   data.write("situations/odd.txt", text);
   scene().load_situation("situations\\odd.txt");
 
@@ -164,7 +169,8 @@ TEST_F(SituationFixture, OddLines) {
   EXPECT_NEAR(scene().camera.world.m[3][1], 2.0f, 1e-4f);
   EXPECT_STREQ(scene().script_name, "intro.txt");
   EXPECT_TRUE(scene().script_active);
-  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("outside the data folder"), std::string::npos);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("outside the data folder"),
+            std::string::npos);
 }
 
 // Numbers past 1e9 (or not numbers at all) refuse their line; what is left loads and steps.
@@ -186,9 +192,11 @@ TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
   EXPECT_NEAR(scene().robots[0]->world.m[3][0], 3.0f, 0.1f);
   std::string log(app->d3d_app->log_buffer());
   EXPECT_NE(log.find("Situation object box_crate.x has a number out of range, not added"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("Situation robot cart.cfg has a number out of range, not added"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   for (int i = 0; i < 10; ++i) g_physics->step(0.02f);
   EXPECT_TRUE(std::isfinite(meshes[0]->world.m[3][1]));
 
@@ -207,13 +215,15 @@ TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
 // The compile errors of a situation's program outlive the physics rebuild that ends the load.
 TEST_F(SituationFixture, WhatALoadReportsStaysInTheLog) {
   data.write("programs/broken.txt", "if a = 1 then\r\nend\r\n");
-  data.write("situations/broken.txt", "[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n[program]\tbroken.txt\n");
+  data.write("situations/broken.txt",
+             "[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n[program]\tbroken.txt\n");
   scene().load_situation("situations\\broken.txt");
   ASSERT_EQ(scene().robot_count, 1);
   std::vector<std::string> lines;
   for (int i = 0; i < g_scene_proxie->log_count && i < kLogLines; ++i)
     lines.push_back(g_scene_proxie->log_lines[i] + 1);  // past the colour byte
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "1 errors found, fix before running"), lines.end())
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1 errors found, fix before running"),
+            lines.end())
       << ::testing::PrintToString(lines);
 }
 
@@ -228,13 +238,34 @@ TEST_F(SituationFixture, CameraLinesByMode) {
     bool placed;  // the line's numbers place the camera (a chasing camera follows its robot)
     Vector3 at;
   } cases[] = {
-      {"", "[camera]\tpilot\t1.00\t2.00\t3.00\t0\t0\t0\n", 3, false, false, true, {1, 2, 3}},  // no robot
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tpilot\t0\t1\t0\t0\t0\t0\n", 2, true, false,
-       true, {0, 3.42f, -1}},
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t0\n", 0, false, true,
-       false, {}},
-      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n", "[camera]\tchase\t0\t5\t-9\t0\t0\t7\n", 1, false, false,
-       true, {0, 5, -9}},
+      {"",
+       "[camera]\tpilot\t1.00\t2.00\t3.00\t0\t0\t0\n",
+       3,
+       false,
+       false,
+       true,
+       {1, 2, 3}},  // no robot
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n",
+       "[camera]\tpilot\t0\t1\t0\t0\t0\t0\n",
+       2,
+       true,
+       false,
+       true,
+       {0, 3.42f, -1}},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n",
+       "[camera]\tchase\t0\t5\t-9\t0\t0\t0\n",
+       0,
+       false,
+       true,
+       false,
+       {}},
+      {"[robot]\tcart.cfg\t0\t0.42\t0\t0\t0\t0\n",
+       "[camera]\tchase\t0\t5\t-9\t0\t0\t7\n",
+       1,
+       false,
+       false,
+       true,
+       {0, 5, -9}},
       {"", "[camera]\tfree\t4\t5\t6\t0.3\t0.2\t0\n", 1, false, false, true, {4, 5, 6}},
       {"", "[camera]\tnull\t-4\t1\t2\t0\t0\t0\n", 3, false, false, true, {-4, 1, 2}},
   };

@@ -49,7 +49,8 @@ struct RecordingGui : ScriptGui {
 class TutorialScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(QV_FIXTURES "/robot", data.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(QV_FIXTURES "/robot", data.path(),
+                          std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(data.path() / "scripts");
     std::filesystem::create_directories(data.path() / "programs");
     app = std::make_unique<App>(platform);

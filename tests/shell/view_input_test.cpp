@@ -58,7 +58,8 @@ struct ViewInput : BundledWorldFixture {
     const Camera& camera = scene().camera;
     Vector3 s = vec3_transform_coord(p, camera.inverse_world * camera.projection);
     x = static_cast<int>((s.x * 0.5f + 0.5f) * static_cast<float>(app->d3d_app->back_buffer_width));
-    y = static_cast<int>((0.5f - s.y * 0.5f) * static_cast<float>(app->d3d_app->back_buffer_height));
+    y = static_cast<int>((0.5f - s.y * 0.5f) *
+                         static_cast<float>(app->d3d_app->back_buffer_height));
   }
   void mouse(EventKind kind, int button, int x, int y) {
     Event e;
@@ -147,9 +148,11 @@ TEST_F(ViewInput, KeysTurnAndLevelTheViewUnlessShiftOrAFocusedListHasThem) {
     bool ctrl;
     float pitch, yaw;
   } cases[] = {
-      {VK_NUMPAD8, false, 0.1f, 0.0f}, {VK_UP, true, 0.1f, 0.0f},   {VK_NUMPAD2, false, -0.1f, 0.0f},
-      {VK_DOWN, true, -0.1f, 0.0f},    {VK_NUMPAD4, false, 0.0f, 0.1f}, {VK_LEFT, true, 0.0f, 0.1f},
-      {VK_NUMPAD6, false, 0.0f, -0.1f}, {VK_RIGHT, true, 0.0f, -0.1f}, {VK_UP, false, 0.0f, 0.0f},
+      {VK_NUMPAD8, false, 0.1f, 0.0f},  {VK_UP, true, 0.1f, 0.0f},
+      {VK_NUMPAD2, false, -0.1f, 0.0f}, {VK_DOWN, true, -0.1f, 0.0f},
+      {VK_NUMPAD4, false, 0.0f, 0.1f},  {VK_LEFT, true, 0.0f, 0.1f},
+      {VK_NUMPAD6, false, 0.0f, -0.1f}, {VK_RIGHT, true, 0.0f, -0.1f},
+      {VK_UP, false, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     input().view_pitch = input().view_yaw = 0.0f;
@@ -183,8 +186,8 @@ TEST_F(ViewInput, PressesWithin300MsAreADoubleClickWhateverTheButtons) {
   struct Case {
     int gap_ms, first, second;
     bool double_click;
-  } cases[] = {{250, 0, 0, true}, {350, 0, 0, false}, {250, 1, 0, true}, {250, 0, 1, true},
-               {350, 1, 1, false}, {299, 1, 1, true}, {300, 0, 0, false}};
+  } cases[] = {{250, 0, 0, true},  {350, 0, 0, false}, {250, 1, 0, true}, {250, 0, 1, true},
+               {350, 1, 1, false}, {299, 1, 1, true},  {300, 0, 0, false}};
   for (const Case& c : cases) {
     platform.advance(1000);
     press(5, 5, c.first);
@@ -292,7 +295,8 @@ TEST_F(ViewInput, TheRubberBandSelectsTheSameEitherWayAndNothingBehindTheCamera)
   pixel_of(right->world_position(), rx, ry);
   struct Corners {
     int x1, y1, x2, y2;
-  } ways[] = {{lx - 20, ly - 20, rx + 20, ry + 20}, {rx + 20, ry + 20, lx - 20, ly - 20},
+  } ways[] = {{lx - 20, ly - 20, rx + 20, ry + 20},
+              {rx + 20, ry + 20, lx - 20, ly - 20},
               {lx - 20, ry + 20, rx + 20, ly - 20}};
   for (const Corners& c : ways) {
     shared().editor_clear_selection();

@@ -26,7 +26,8 @@ inline std::string twelve_robots_situation(const std::string& scenery = "") {
   std::string text = scenery;
   for (int i = 0; i < 12; ++i) {
     char line[160];
-    std::snprintf(line, sizeof line, "[robot]\t%s.cfg\t%d.00\t0.60\t%d.00\t0\t0\t0\n[program]\t%s.txt\n",
+    std::snprintf(line, sizeof line,
+                  "[robot]\t%s.cfg\t%d.00\t0.60\t%d.00\t0\t0\t0\n[program]\t%s.txt\n",
                   robots[i % 4], (i % 4) * 8 - 12, -6 - (i / 4) * 8, robots[i % 4]);
     text += line;
   }
@@ -39,7 +40,8 @@ inline std::string carts_in_a_line_situation(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {
     char line[160];
-    std::snprintf(line, sizeof line, "[robot]\tcart.cfg\t0.00\t0.42\t%.2f\t0\t0\t0\n[program]\tcart.txt\n",
+    std::snprintf(line, sizeof line,
+                  "[robot]\tcart.cfg\t0.00\t0.42\t%.2f\t0\t0\t0\n[program]\tcart.txt\n",
                   2.5 * (count - 1 - i));
     text += line;
   }

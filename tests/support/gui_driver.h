@@ -44,12 +44,12 @@ struct CursorPlatform : HeadlessPlatform {
 
 // Test screens. A dialog, a resizable dialog, an Esc-proof toolbar, the two roots and a few
 // more dialogs that only answer GM_CREATE; all of them record what they receive.
-int test_dialog(Window* w, int message);      // FRAME_DIALOG (-0.5,-0.3)-(0.5,0.3), OK button
-int test_resizable(Window* w, int message);   // FRAME_DIALOG_RESIZABLE (-0.5,-0.3)-(0.5,0.3)
-int test_toolbar(Window* w, int message);     // esc_proof FRAME_DIALOG
-int test_menu_bar(Window* w, int message);    // the root in the simulation
-int test_start(Window* w, int message);       // the root on the start screen
-int test_other(Window* w, int message);       // FRAME_DIALOG, nothing inside
+int test_dialog(Window* w, int message);     // FRAME_DIALOG (-0.5,-0.3)-(0.5,0.3), OK button
+int test_resizable(Window* w, int message);  // FRAME_DIALOG_RESIZABLE (-0.5,-0.3)-(0.5,0.3)
+int test_toolbar(Window* w, int message);    // esc_proof FRAME_DIALOG
+int test_menu_bar(Window* w, int message);   // the root in the simulation
+int test_start(Window* w, int message);      // the root on the start screen
+int test_other(Window* w, int message);      // FRAME_DIALOG, nothing inside
 
 class GuiDriver : public ::testing::Test {
  protected:

@@ -23,7 +23,8 @@ TempDataFolder::~TempDataFolder() {
   set_data_root(previous_root_);
   std::error_code ec;
   // Read-only files inside must not keep the folder alive.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+       it.increment(ec))
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
 }
@@ -41,4 +42,6 @@ std::string TempDataFolder::read(const std::string& relative) const {
   return s.str();
 }
 
-bool TempDataFolder::exists(const std::string& relative) const { return fs::exists(path_ / relative); }
+bool TempDataFolder::exists(const std::string& relative) const {
+  return fs::exists(path_ / relative);
+}

@@ -41,7 +41,8 @@ inline void icon_size(Display* dpy, Window w, long& width, long& height) {
   unsigned char* data = nullptr;
   Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
   if (XGetWindowProperty(dpy, w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success && data && count == 2 && format == 32) {
+                         &data) == Success &&
+      data && count == 2 && format == 32) {
     width = reinterpret_cast<long*>(data)[0];
     height = reinterpret_cast<long*>(data)[1];
   }

@@ -21,8 +21,8 @@ bool XvfbServer::start(int width, int height) {
   if (server_.pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -31,7 +31,8 @@ bool XvfbServer::start(int width, int height) {
   ssize_t n = read(fds[0], buf, sizeof buf - 1);
   if (n <= 0) return false;
   display_ = ":" + std::string(buf, static_cast<size_t>(n));
-  while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
+  while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
+    display_.pop_back();
   return display_.size() > 1;
 }
 
