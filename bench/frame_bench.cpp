@@ -47,10 +47,10 @@ SdlPlatform& offscreen_platform() {
     if (!getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NUM_THREADS", "8", 0);
     auto* p = new SdlPlatform;
-    WindowSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    if (p->ok()) p->open_window(spec);
+    WindowSpec request;
+    request.width = kWidth;
+    request.height = kHeight;
+    if (p->ok()) p->open_window(request);
     return p;
   }();
   return *platform;

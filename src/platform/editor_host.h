@@ -58,7 +58,7 @@ class EditorHost {
 
   // Makes the window on first use (starting the toolkit then), shows it and gives it the
   // keyboard. False when there is no window system to show it on.
-  virtual bool open(const EditorWindowSpec& spec) { return false; }
+  virtual bool open(const EditorWindowSpec& request) { return false; }
   // Hides the window with any question or chooser of it; the next open shows it again.
   virtual void close() {}
   virtual bool is_open() const { return false; }
@@ -81,7 +81,7 @@ class EditorHost {
   // answer event (dismissed when closed otherwise). One question or chooser at a time.
   virtual void ask(const std::string& title, const std::string& text) {}
   // A chooser in front of the window; file_chosen or dismissed follows.
-  virtual void choose_file(const ChooserSpec& spec) {}
+  virtual void choose_file(const ChooserSpec& request) {}
 };
 
 // The text with every line end (CR LF, LF alone, CR alone) replaced by line_end.

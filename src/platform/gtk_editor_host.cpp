@@ -68,7 +68,7 @@ class GtkEditorHost : public EditorHost {
  public:
   ~GtkEditorHost() override;
 
-  bool open(const EditorWindowSpec& spec) override;
+  bool open(const EditorWindowSpec& request) override;
   void close() override;
   bool is_open() const override { return window_ && gtk_widget_get_visible(window_); }
   void pump() override;
@@ -80,15 +80,15 @@ class GtkEditorHost : public EditorHost {
   void set_title(const std::string& title) override;
   void focus_text() override;
   void ask(const std::string& title, const std::string& text) override;
-  void choose_file(const ChooserSpec& spec) override;
+  void choose_file(const ChooserSpec& request) override;
 
  private:
   enum class Toolkit : uint8_t { not_started, ready, failed };
 
   bool start_toolkit();
-  void make_window(const EditorWindowSpec& spec);
+  void make_window(const EditorWindowSpec& request);
   GtkWidget* make_menu_bar(const std::vector<EditorMenuItem>& menu);
-  void set_icon(const EditorWindowSpec& spec);
+  void set_icon(const EditorWindowSpec& request);
   void close_dialog();
   void queue(EditorEventKind kind, int command = 0, bool yes = false, const char* path = "");
 
@@ -127,24 +127,24 @@ bool GtkEditorHost::start_toolkit() {
   return toolkit_ == Toolkit::ready;
 }
 
-bool GtkEditorHost::open(const EditorWindowSpec& spec) {
+bool GtkEditorHost::open(const EditorWindowSpec& request) {
   if (!start_toolkit()) return false;
-  if (!window_) make_window(spec);
+  if (!window_) make_window(request);
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(text_view_);
   return true;
 }
 
-void GtkEditorHost::make_window(const EditorWindowSpec& spec) {
+void GtkEditorHost::make_window(const EditorWindowSpec& request) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), latin1_to_utf8(spec.title).c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
-  set_icon(spec);
+  gtk_window_set_title(GTK_WINDOW(window_), latin1_to_utf8(request.title).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), request.width, request.height);
+  set_icon(request);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), make_menu_bar(spec.menu), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), make_menu_bar(request.menu), FALSE, FALSE, 0);
   // The text fills the window less a margin of 2 pixels on every side.
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_set_border_width(GTK_CONTAINER(scroller), 2);
@@ -169,16 +169,16 @@ GtkWidget* GtkEditorHost::make_menu_bar(const std::vector<EditorMenuItem>& menu)
   return bar;
 }
 
-void GtkEditorHost::set_icon(const EditorWindowSpec& spec) {
-  int w = spec.icon_width, h = spec.icon_height;
-  if (w <= 0 || h <= 0 || spec.icon.size() != static_cast<size_t>(w) * h) return;
+void GtkEditorHost::set_icon(const EditorWindowSpec& request) {
+  int w = request.icon_width, h = request.icon_height;
+  if (w <= 0 || h <= 0 || request.icon.size() != static_cast<size_t>(w) * h) return;
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
   if (!pixbuf) return;
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   int stride = gdk_pixbuf_get_rowstride(pixbuf);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      uint32_t argb = spec.icon[static_cast<size_t>(y) * w + x];
+      uint32_t argb = request.icon[static_cast<size_t>(y) * w + x];
       guchar* p = pixels + y * stride + x * 4;
       p[0] = (argb >> 16) & 0xFF;
       p[1] = (argb >> 8) & 0xFF;
@@ -267,11 +267,11 @@ void GtkEditorHost::ask(const std::string& title, const std::string& text) {
   gtk_widget_show(dialog_);
 }
 
-void GtkEditorHost::choose_file(const ChooserSpec& spec) {
+void GtkEditorHost::choose_file(const ChooserSpec& request) {
   if (!window_ || dialog_) return;
-  bool save = spec.kind == ChooserKind::save;
+  bool save = request.kind == ChooserKind::save;
   dialog_ = gtk_file_chooser_dialog_new(
-      latin1_to_utf8(spec.title).c_str(), GTK_WINDOW(window_),
+      latin1_to_utf8(request.title).c_str(), GTK_WINDOW(window_),
       save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog_), TRUE);
@@ -280,13 +280,13 @@ void GtkEditorHost::choose_file(const ChooserSpec& spec) {
   gtk_file_chooser_set_create_folders(chooser, FALSE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, save);
   GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, latin1_to_utf8(spec.filter_name).c_str());
-  gtk_file_filter_add_pattern(filter, any_case_pattern(spec.pattern).c_str());
+  gtk_file_filter_set_name(filter, latin1_to_utf8(request.filter_name).c_str());
+  gtk_file_filter_add_pattern(filter, any_case_pattern(request.pattern).c_str());
   gtk_file_chooser_add_filter(chooser, filter);
-  chooser_folder_ = real_path(spec.folder.c_str());
+  chooser_folder_ = real_path(request.folder.c_str());
   gtk_file_chooser_set_current_folder(chooser, chooser_folder_.c_str());
-  if (save && !spec.suggested_name.empty())
-    gtk_file_chooser_set_current_name(chooser, latin1_to_utf8(spec.suggested_name).c_str());
+  if (save && !request.suggested_name.empty())
+    gtk_file_chooser_set_current_name(chooser, latin1_to_utf8(request.suggested_name).c_str());
   g_signal_connect(dialog_, "current-folder-changed", G_CALLBACK(on_folder_changed), this);
   g_signal_connect(dialog_, "response", G_CALLBACK(on_chooser_response), this);
   gtk_widget_show(dialog_);

@@ -6,7 +6,7 @@ void HeadlessEditorHost::type(const std::string& text) {
 }
 
 bool HeadlessEditorHost::open(const EditorWindowSpec& window_spec) {
-  if (opened++ == 0) spec = window_spec;
+  if (opened++ == 0) request = window_spec;
   open_ = true;
   return true;
 }
@@ -29,7 +29,7 @@ void HeadlessEditorHost::ask(const std::string& title, const std::string& text) 
   question_text = text;
 }
 
-void HeadlessEditorHost::choose_file(const ChooserSpec& spec) {
+void HeadlessEditorHost::choose_file(const ChooserSpec& request) {
   ++choosers;
-  chooser = spec;
+  chooser = request;
 }

@@ -19,9 +19,9 @@ class HeadlessEditorHost : public EditorHost {
   // Typing: the text becomes this and is marked modified.
   void type(const std::string& text);
 
-  int opened = 0;         // calls of open
-  int pumped = 0;         // calls of pump
-  EditorWindowSpec spec;  // as given to the first open
+  int opened = 0;            // calls of open
+  int pumped = 0;            // calls of pump
+  EditorWindowSpec request;  // as given to the first open
   std::string title;
   bool text_focused = false;
   int questions = 0;
@@ -41,7 +41,7 @@ class HeadlessEditorHost : public EditorHost {
   void set_title(const std::string& new_title) override { title = new_title; }
   void focus_text() override { text_focused = true; }
   void ask(const std::string& title, const std::string& text) override;
-  void choose_file(const ChooserSpec& spec) override;
+  void choose_file(const ChooserSpec& request) override;
 
  private:
   std::deque<EditorEvent> events_;

@@ -48,12 +48,12 @@ Robot* ProgramEditor::robot() const {
 }
 
 void ProgramEditor::open() {
-  EditorWindowSpec spec = program_editor_window_spec();
+  EditorWindowSpec request = program_editor_window_spec();
   if (host_.is_open()) {
-    host_.open(spec);
+    host_.open(request);
     return;
   }
-  if (!host_.open(spec)) {
+  if (!host_.open(request)) {
     g_scene_proxie->set_status("The program editor needs a window system");
     return;
   }
@@ -66,7 +66,7 @@ void ProgramEditor::open() {
   waiting_ = Waiting::nothing;
   if (!selected) {
     host_.set_text("");
-    host_.set_title(spec.title);
+    host_.set_title(request.title);
     return;
   }
   download();

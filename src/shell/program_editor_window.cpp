@@ -17,7 +17,7 @@
 namespace {
 
 // "key value" lines: title, width, height, menu (resource number), icon (resource number).
-void read_dialog_lines(const char* text, EditorWindowSpec& spec, int& menu_id, int& icon_id) {
+void read_dialog_lines(const char* text, EditorWindowSpec& request, int& menu_id, int& icon_id) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -26,9 +26,9 @@ void read_dialog_lines(const char* text, EditorWindowSpec& spec, int& menu_id, i
     if (space == std::string::npos) continue;
     std::string key = line.substr(0, space), value = line.substr(space + 1);
     int number = std::atoi(value.c_str());
-    if (key == "title") spec.title = value;
-    else if (key == "width" && number > 0) spec.width = number;
-    else if (key == "height" && number > 0) spec.height = number;
+    if (key == "title") request.title = value;
+    else if (key == "width" && number > 0) request.width = number;
+    else if (key == "height" && number > 0) request.height = number;
     else if (key == "menu") menu_id = number;
     else if (key == "icon") icon_id = number;
   }
@@ -47,27 +47,27 @@ void read_menu_lines(const char* text, std::vector<EditorMenuItem>& menu) {
   }
 }
 
-void read_icon(int icon_id, EditorWindowSpec& spec) {
+void read_icon(int icon_id, EditorWindowSpec& request) {
   ResourceBytes bytes = find_resource(icon_id, ResourceType::icon);
   Image icon;
   if (!bytes.found() || !decode_image(bytes.data, bytes.size, "program editor icon", icon)) return;
-  spec.icon = icon.plane(0, 0);
-  spec.icon_width = icon.width;
-  spec.icon_height = icon.height;
+  request.icon = icon.plane(0, 0);
+  request.icon_width = icon.width;
+  request.icon_height = icon.height;
 }
 
 }  // namespace
 
 EditorWindowSpec program_editor_window_spec() {
-  EditorWindowSpec spec;
-  spec.title = "Program Editor";
+  EditorWindowSpec request;
+  request.title = "Program Editor";
   int menu_id = kMenuProgramEditor, icon_id = kIconProgramEditor;
   ResourceBytes dialog = find_resource(kDialogProgramEditor, ResourceType::dialog);
-  if (dialog.found()) read_dialog_lines(dialog.text(), spec, menu_id, icon_id);
-  read_menu_lines(find_resource(menu_id, ResourceType::menu).text(), spec.menu);
-  if (spec.menu.empty()) g_d3d_app->log("Program editor: menu %d has no commands", menu_id);
-  read_icon(icon_id, spec);
-  return spec;
+  if (dialog.found()) read_dialog_lines(dialog.text(), request, menu_id, icon_id);
+  read_menu_lines(find_resource(menu_id, ResourceType::menu).text(), request.menu);
+  if (request.menu.empty()) g_d3d_app->log("Program editor: menu %d has no commands", menu_id);
+  read_icon(icon_id, request);
+  return request;
 }
 
 bool program_file_name(const std::string& path, bool add_extension, ChosenProgram& chosen) {

@@ -74,19 +74,19 @@ TEST_F(EditorFixture, OpensOnTheSelectedRobotWithTheNormalisedListing) {
   EXPECT_TRUE(host->text_focused);
 
   // The window comes from the dialog and menu resources.
-  EXPECT_EQ(host->spec.title, "Program Editor");
-  EXPECT_EQ(host->spec.width, 480);
-  EXPECT_EQ(host->spec.height, 600);
-  ASSERT_EQ(host->spec.menu.size(), 5u);
+  EXPECT_EQ(host->request.title, "Program Editor");
+  EXPECT_EQ(host->request.width, 480);
+  EXPECT_EQ(host->request.height, 600);
+  ASSERT_EQ(host->request.menu.size(), 5u);
   const int ids[] = {EDITOR_UPLOAD, EDITOR_DOWNLOAD, EDITOR_SAVE, EDITOR_SAVE_AS, EDITOR_LOAD_FROM};
   const char* labels[] = {"Upload", "Download", "Save", "Save As", "Load From"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(host->spec.menu[i].command, ids[i]);
-    EXPECT_EQ(host->spec.menu[i].label, labels[i]);
+    EXPECT_EQ(host->request.menu[i].command, ids[i]);
+    EXPECT_EQ(host->request.menu[i].label, labels[i]);
   }
-  EXPECT_GT(host->spec.icon_width, 0);
-  EXPECT_EQ(host->spec.icon.size(),
-            static_cast<size_t>(host->spec.icon_width) * host->spec.icon_height);
+  EXPECT_GT(host->request.icon_width, 0);
+  EXPECT_EQ(host->request.icon.size(),
+            static_cast<size_t>(host->request.icon_width) * host->request.icon_height);
 
   // Nothing changed: closing asks nothing.
   host->push_close();

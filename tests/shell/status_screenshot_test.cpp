@@ -72,10 +72,10 @@ int take_pictures(const std::string& display, const fs::path& out) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   SdlPlatform platform;
   if (!platform.ok()) return 2;
-  WindowSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  if (!platform.open_window(spec)) return 3;
+  WindowSpec request;
+  request.width = kWidth;
+  request.height = kHeight;
+  if (!platform.open_window(request)) return 3;
   App app(platform);
   app.d3d_app->log_written = true;
   app.d3d_app->system_factory = create_gl_render_system;
