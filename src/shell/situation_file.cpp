@@ -178,6 +178,12 @@ void Scene::load_situation_object(const std::string& line, bool fixed, bool scen
     app_log("Situation object %.60s has a number out of range, not added", name);
     return;
   }
+  // A line that holds ".x" only further on (a robot line with a model's name in it) names no
+  // model: an object made from it would be written back as a line of another kind.
+  if (!std::strstr(name, ".x")) {
+    app_log("Situation line names no model, not added: %.60s", name);
+    return;
+  }
   std::string model = name;
   if (fixed) {
     size_t at = model.find(".xf");

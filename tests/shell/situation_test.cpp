@@ -173,6 +173,26 @@ TEST_F(SituationFixture, OddLines) {
             std::string::npos);
 }
 
+// A robot line that names a model further on is read as an object line, as every line holding
+// ".x" is; its first word is no model, so no object comes of it, and what is saved loads again
+// with the same robots and objects.
+TEST_F(SituationFixture, ALineWhoseFirstWordIsNoModelAddsNothingAndSavesNothingStrange) {
+  data.write("situations/mixed.txt",
+             "box_crate.x\t1.00\t0.50\t2.00\n"
+             "[robot]\tcar.cfg\t3.00\t0.52\t-2.00\t0.00ery\\tree.xf\t-8.00\t0.00\n"
+             "[robot]\tcart.cfg\t-1.50\t0.42\t0.00\t0.00\t0.00\t0.00\n");
+  scene().load_situation("situations\\mixed.txt");
+  ASSERT_EQ(free_meshes().size(), 1u);
+  ASSERT_EQ(scene().robot_count, 1);
+  EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("names no model"), std::string::npos);
+
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  EXPECT_EQ(data.read("situations/again.txt").find("[robot]f"), std::string::npos);
+  scene().load_situation("situations\\again.txt");
+  EXPECT_EQ(free_meshes().size(), 1u);
+  EXPECT_EQ(scene().robot_count, 1);
+}
+
 // Numbers past 1e9 (or not numbers at all) refuse their line; what is left loads and steps.
 TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
   data.write("situations/far.txt",
