@@ -111,11 +111,20 @@ double matching_share(const Image& actual, const Image& reference, int tolerance
   return static_cast<double>(matching) / static_cast<double>(a.size());
 }
 
+// Each test draws its own pictures, kept beside the build for a look; CTest runs the tests at
+// once, and one writing the files while the other reads them made it fail now and then.
+fs::path pictures_folder() {
+  fs::path folder = fs::current_path() / "dialog_screenshots" /
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::create_directories(folder);
+  return folder;
+}
+
 TEST(DialogScreenshot, TheQuitQuestionInSchemesZeroAndSixMatchesItsReference) {
   TempDataFolder data;
   XvfbServer server;
   ASSERT_TRUE(server.start()) << "Xvfb did not start";
-  fs::path out = fs::current_path();
+  fs::path out = pictures_folder();
   pid_t child = fork();
   if (child == 0) _exit(draw_pictures(server.display(), out));
   int status = 0;
@@ -153,7 +162,7 @@ TEST(DialogScreenshot, AButtonLightsWhenHeldAndShowsItsHoverColourUnderTheMouse)
   TempDataFolder data;
   XvfbServer server;
   ASSERT_TRUE(server.start()) << "Xvfb did not start";
-  fs::path out = fs::current_path();
+  fs::path out = pictures_folder();
   pid_t child = fork();
   if (child == 0) _exit(draw_pictures(server.display(), out));
   int status = 0;
