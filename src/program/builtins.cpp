@@ -19,6 +19,27 @@ int value_to_index(float v, int lo, int hi, int nan_index) {
 
 }  // namespace
 
+bool is_math_function(Token op) {
+  switch (op) {
+    case KW_LOGNOT:
+    case KW_BITNOT:
+    case KW_ABS:
+    case KW_INT:
+    case KW_SQRT:
+    case KW_SIN:
+    case KW_COS:
+    case KW_TAN:
+    case KW_ASIN:
+    case KW_ACOS:
+    case KW_ATAN:
+    case KW_ATAN2:
+    case KW_MIN:
+    case KW_MAX:
+    case KW_LERP: return true;
+    default: return false;
+  }
+}
+
 int function_arity(Token op) {
   switch (op) {
     case KW_ATAN2:
@@ -157,6 +178,12 @@ bool Program::apply_function(int i) {
 // argument list is complete).
 float Program::function_result(Token op, const Arguments& args, int* consumed) {
   float v = args.v;
+  if (is_math_function(op)) {
+    int wanted = function_arity(op);
+    if (args.count < wanted) return 0.0f;
+    *consumed = 2 * wanted;
+    return math_function_value(op, v, args.b, args.c);
+  }
   switch (op) {
     case KW_TO:
       if (loop_count > 0) loop_limits[loop_count - 1] = v;
@@ -167,26 +194,6 @@ float Program::function_result(Token op, const Arguments& args, int* consumed) {
     case KW_PRINT: log("%4.2f", v); return 0.0f;
     case KW_WAIT: start_wait(v); return 0.0f;
     case KW_NOT: return v > 0.0f ? 0.0f : 1.0f;
-    case KW_LOGNOT:
-    case KW_BITNOT:
-    case KW_ABS:
-    case KW_INT:
-    case KW_SQRT:
-    case KW_SIN:
-    case KW_COS:
-    case KW_TAN:
-    case KW_ASIN:
-    case KW_ACOS:
-    case KW_ATAN:
-    case KW_ATAN2:
-    case KW_MIN:
-    case KW_MAX:
-    case KW_LERP: {
-      int wanted = function_arity(op);
-      if (args.count < wanted) return 0.0f;
-      *consumed = 2 * wanted;
-      return math_function_value(op, v, args.b, args.c);
-    }
     case KW_TARGET: return target_result(args, consumed);
     case KW_VAR: return variable_values[variable_index_of(v)];
     case KW_AXIS: return host->joystick_axis(truncate_to_int(v));

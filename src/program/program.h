@@ -56,7 +56,9 @@ int32_t truncate_to_int(float v);
 // A binary operator between two values, and an assignment operator on a variable.
 float binary_operator_value(Token op, float a, float b);
 void assign_operator(Token op, float& variable, float value);
-// Arguments a function takes (1, 2 or 3), and the value of a function without side effects.
+// Functions of their arguments only (no clock, random numbers, joystick or robot), the
+// arguments a function takes (1, 2 or 3), and the value of such a function.
+bool is_math_function(Token op);
 int function_arity(Token op);
 float math_function_value(Token op, float v, float b, float c);
 // The variable that "var" of a value names: limited to 0..1023, NaN gives 1023.

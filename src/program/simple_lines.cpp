@@ -24,28 +24,8 @@ bool is_simple_operator(Token t) {
 
 bool is_simple_operand(Token t) { return is_variable_token(t) || is_constant_token(t); }
 
-// Functions of values only: no clock, random numbers, joystick or robot.
-bool is_simple_function(Token t) {
-  switch (t) {
-    case KW_LOGNOT:
-    case KW_BITNOT:
-    case KW_ABS:
-    case KW_INT:
-    case KW_SQRT:
-    case KW_SIN:
-    case KW_COS:
-    case KW_TAN:
-    case KW_ASIN:
-    case KW_ACOS:
-    case KW_ATAN:
-    case KW_ATAN2:
-    case KW_MIN:
-    case KW_MAX:
-    case KW_LERP:
-    case KW_VAR: return true;
-    default: return false;
-  }
-}
+// Functions of values only, and var of a value.
+bool is_simple_function(Token t) { return is_math_function(t) || t == KW_VAR; }
 
 int precedence_of(Token t) { return static_cast<int>(token_flags(t) & kPrecedenceMask); }
 
