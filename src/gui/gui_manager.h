@@ -4,6 +4,7 @@
 // one command a screen left for it. Its frame tells the mode: FRAME_MENU_BAR in the simulation,
 // FRAME_PANEL on the start screen.
 
+#include "gui/message_box.h"
 #include "gui/screen_table.h"
 #include "gui/window.h"
 
@@ -46,6 +47,12 @@ class GuiManager : public Window {
   // Replaces the root's procedure: every open screen gets its closing message and goes, then
   // the new procedure builds the root.
   void rebuild_root(ScreenId id);
+  // Asks the user (message_box.cpp): the request into the painter's msgbox_* fields (title
+  // "<application> - <title>", answer 0), a click, and the message box opened on the root, an
+  // existing one rebuilt. owner gets GM_ANSWER when the user answers; without an owner the box
+  // only shows. A request replaces one that is still open.
+  void message_box(Window* owner, const char* title, const char* message, int kind, int tag,
+                   const char* input);
   // Arranges the robot panels in layout n (at most the last); n < 0 takes the next one. In the
   // scene editor it first leaves the editor.
   void apply_screen_layout(int n);

@@ -3,6 +3,7 @@
 #include "gui/window.h"
 
 #include "platform/platform.h"
+#include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ Window::~Window() {
     if (g_scene_proxie->gui_edit_window == this) g_scene_proxie->gui_edit_window = nullptr;
     if (g_scene_proxie->gui_focus_window == this) g_scene_proxie->gui_focus_window = nullptr;
   }
+  // An owner that goes before its question is answered is not answered.
+  if (g_painter && g_painter->msgbox_owner == this) g_painter->msgbox_owner = nullptr;
 }
 
 Control* Window::add_control() {

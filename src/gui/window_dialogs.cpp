@@ -1,5 +1,6 @@
 // Dialogs found, opened, toggled and closed by their window procedure on the root.
 
+#include "gui/message_box.h"
 #include "gui/screen_table.h"
 #include "gui/window.h"
 
@@ -47,8 +48,8 @@ int Window::open_dialog(WindowProcedure p, int mode, float x1, float y1, float x
     clear_key_focus();
     return 0;
   }
-  // On the start screen a screen always opens afresh, alone.
-  bool fresh = frame_type == FRAME_PANEL && p != screen_procedure(ScreenId::message_box);
+  // On the start screen a screen always opens afresh, alone; a question keeps its owner.
+  bool fresh = frame_type == FRAME_PANEL && p != screen_message_box;
   if (fresh) close_transient_dialogs();
   for (int i = 0; !fresh && i < child_count; ++i) {
     if (children[i]->procedure != p) continue;

@@ -1,8 +1,10 @@
 #include "screens/screens.h"
 
+#include "gui/message_box.h"
 #include "gui/screen_table.h"
 
 void register_screens() {
   set_screen_procedure(ScreenId::quit, screen_quit);
+  set_screen_procedure(ScreenId::message_box, screen_message_box);
   set_screen_procedure(ScreenId::tools, screen_tools);
 }

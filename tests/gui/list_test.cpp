@@ -4,6 +4,7 @@
 #include "support/gui_driver.h"
 #include "support/temp_data_folder.h"
 
+#include "platform/null_render_device.h"
 #include "platform/virtual_keys.h"
 
 #include <cmath>
@@ -140,6 +141,32 @@ TEST_F(ListTest, TextFilesShowWithTabsExpandedAndTheDescriptionAfterTheAtLine) {
   // TABs that expand past the text's room stop at its limit.
   view->text_view_load_file("texts\\many.txt", false);
   EXPECT_EQ(std::strlen(area.text), 16381u);
+}
+
+TEST_F(ListTest, PageUpInAFortyLineTextMovesFiveLinesOfItsTravel) {
+  app.device = new NullRenderDevice;  // glyph metrics for measuring; the application deletes it
+  painter.create_device_objects();
+  Window* view = child_frame(-0.5f, -0.4f, 0.5f, 0.4f, FRAME_TEXT_VIEW);
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + (i < 40 ? "\n" : "");
+  view->text_view_set_text(text.c_str());
+  ASSERT_EQ(view->text_lines, 40);
+  const Control& area = *view->first_control(CTRL_TEXT_AREA);
+  const Control& thumb = *view->first_control(CTRL_THUMB_V);
+  click((area.x1 + area.x2) / 2, (area.y1 + area.y2) / 2);  // the view takes the keyboard
+  ASSERT_EQ(proxie.gui_focus_window, view);
+  key(VK_PRIOR);  // at the top already: nothing moves
+  EXPECT_FLOAT_EQ(thumb.offset_y, thumb.range);
+  EXPECT_FLOAT_EQ(area.offset_y, 0.0f);
+  for (int i = 0; i < 8; ++i) key(VK_NEXT);
+  EXPECT_NEAR(thumb.offset_y, 0.0f, 1e-5f);
+  float bottom = area.offset_y;
+  EXPECT_GT(bottom, 0.0f);  // the text moved up
+  for (int i = 1; i <= 8; ++i) {
+    key(VK_PRIOR);
+    EXPECT_NEAR(thumb.offset_y, thumb.range * i / 8.0f, 1e-5f) << i;
+    EXPECT_NEAR(area.offset_y, bottom * (8 - i) / 8.0f, 1e-5f) << i;
+  }
 }
 
 TEST_F(ListTest, ASliderSetTo300StandsAtItsRightEndAndReads255) {
