@@ -30,6 +30,7 @@ enum class ScreenId : int {
   load_program,
   edit_robot,
   edit_components,
+  robot_menu,
   count,
 };
 

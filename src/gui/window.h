@@ -272,6 +272,7 @@ class Window {
   void list_add(const char* text);
   void list_clear();
   void list_scroll_to_end();
+  void list_scroll_to_top();
   int list_count() const;
   void list_select_index(int index);  // 0-based
   void list_select_text(const char* text);

@@ -72,6 +72,13 @@ void Window::list_scroll_to_end() {
   thumb->committed_y = thumb->offset_y = 0.0f;
 }
 
+void Window::list_scroll_to_top() {
+  Control* thumb = first_control(CTRL_THUMB_V);
+  if (frame_type != FRAME_LIST || !thumb) return;
+  thumb->committed_y = thumb->offset_y = thumb->range;
+  relayout();
+}
+
 int Window::list_count() const {
   return frame_type == FRAME_LIST ? control_count - first_item_index() : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "gui/gui_manager.h"
 #include "physics/physics_world.h"
+#include "platform/resource_ids.h"
 #include "program/program.h"
 #include "render/gui_command.h"
 #include "render/gui_painter.h"
@@ -114,6 +115,7 @@ void build(Window& w) {
     Control& button = *w.add_control();
     float top = H - 0.1f - 0.11f * H * i;
     button.set(0.91f * W, top - 0.1f * H, 0.99f * W, top, CTRL_BUTTON);
+    if (g_painter) g_painter->load_texture_resource(kToolsIcons[i], &button.image, true);
     w.slots[i].control = &button;
   }
 }

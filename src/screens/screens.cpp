@@ -7,4 +7,6 @@ void register_screens() {
   set_screen_procedure(ScreenId::quit, screen_quit);
   set_screen_procedure(ScreenId::message_box, screen_message_box);
   set_screen_procedure(ScreenId::tools, screen_tools);
+  set_screen_procedure(ScreenId::robot_log, screen_robot_log);
+  set_screen_procedure(ScreenId::robot_menu, screen_robot_menu);
 }

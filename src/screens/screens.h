@@ -13,3 +13,16 @@ int screen_quit(Window* window, int message);
 // The Tools toolbar: sixteen buttons for the loading screens, the robot panels, the layouts,
 // the camera, the robots' programs, the editors, the graphic options and the keys help.
 int screen_tools(Window* window, int message);
+
+// The Robot Log panel: the message log, oldest line first, with "Save Log" and "Clear". While
+// it is open the status overlay shows no console lines.
+int screen_robot_log(Window* window, int message);
+// Where "Save Log" writes the log.
+constexpr const char* kLogFileName = "Output.txt";
+// Writes every line the log holds, oldest first, each ended by CR LF; false when it failed
+// (the old file then stays).
+bool save_log_file(const char* name);
+
+// The Robot Menu pop-up: load or edit the selected robot's program, show its axes, edit or
+// remove it. The opener places it at the mouse.
+int screen_robot_menu(Window* window, int message);

@@ -1,8 +1,10 @@
 #include "shell/input_control.h"
 
+#include "gui/gui_manager.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 #include "robot/robot.h"
+#include "render/gui_painter.h"
 #include "scene/camera.h"
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
@@ -149,10 +151,20 @@ void InputControl::on_right_down(int x, int y) {
   Robot* robot = scene_.robot_of(picked);
   if (robot) {
     if (robot != scene_.selected_robot) select_robot(*robot);
+    if (scene_.selected_robot) open_robot_menu(x, y);
   } else {
     shared.editor_clear_selection();
   }
   show_chase_target();
+}
+
+void InputControl::open_robot_menu(int x, int y) {
+  float ndc_x = 0.0f, ndc_y = 0.0f;
+  if (!g_gui || !g_painter || !g_scene_proxie->pixel_to_ndc(ndc_x, ndc_y, x, y)) return;
+  g_gui->open_screen(ScreenId::robot_menu);
+  Window* menu = g_gui->find_dialog(screen_procedure(ScreenId::robot_menu));
+  if (menu)
+    menu->set_position(ndc_x * g_painter->gui_half_width, ndc_y * g_painter->gui_half_height);
 }
 
 void InputControl::select_robot(Robot& robot) {

@@ -49,6 +49,8 @@ class InputControl {
   void on_right_down(int x, int y);
   // Makes the robot the selected one, with its name on the status line and a click.
   void select_robot(Robot& robot);
+  // The Robot Menu, opened or shown again with its origin at the mouse.
+  void open_robot_menu(int x, int y);
   // Puts the chase target's bounds box back (emptying the editor selection hid it).
   void show_chase_target();
 

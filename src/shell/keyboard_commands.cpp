@@ -6,6 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
+#include "gui/gui_manager.h"
 #include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
 #include "program/program.h"
@@ -25,6 +26,34 @@ void click() { g_scene_proxie->play_sound(0, false); }
 void say_status(const char* text) {
   g_scene_proxie->set_status("%s", text);
   if (g_speech) g_speech->say(text);
+}
+
+void toggle_screen(ScreenId id) {
+  if (g_gui) g_gui->toggle_dialog(screen_procedure(id));
+}
+
+void close_screen(ScreenId id) {
+  if (g_gui) g_gui->close_screen(id);
+}
+
+// The letters that open and close screens, without Shift or with it.
+void toggle_by_letter(int key) {
+  switch (key) {
+    case 'L':
+      click();
+      toggle_screen(ScreenId::robot_log);
+      break;
+    case 'R':
+      click();
+      toggle_screen(ScreenId::load_robot);
+      break;
+    case 'T':
+      click();
+      toggle_screen(ScreenId::tools);
+      close_screen(ScreenId::scene_edit);
+      break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -67,6 +96,15 @@ void Scene::select_next_robot() {
   click();
 }
 
+namespace {
+
+void choose_layout(int n) {
+  click();
+  g_scene_proxie->set_screen_layout(n);
+}
+
+}  // namespace
+
 void Scene::run_joystick_action(int action) {
   switch (action) {
     case 0:
@@ -82,8 +120,18 @@ void Scene::run_joystick_action(int action) {
         for (int i = 0; i < robot_count; ++i) robots[i]->reset_axes();
       }
       break;
-    default:
-      break;  // 2 to 5 change the screen layout and the GUI root's dialogs, which are not built
+    case 2: choose_layout(-1); break;
+    case 3:
+      click();
+      if (g_gui) {
+        g_gui->close_transient_dialogs();
+        g_scene_proxie->screen_layout = 0;  // no layout is applied
+        g_gui->open_dialog(screen_procedure(ScreenId::tools), 0);
+      }
+      break;
+    case 4: choose_layout(1); break;
+    case 5: choose_layout(2); break;
+    default: break;
   }
 }
 
@@ -153,6 +201,7 @@ void Scene::on_key_down(int key, bool shift) {
   SceneProxie& shared = *g_scene_proxie;
   bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
   if (letters && shift) toggle_by_shift_letter(*this, key);
+  if (letters) toggle_by_letter(key);
   switch (key) {
     case VK_TAB: select_next_robot(); break;
     case VK_F2:
@@ -178,6 +227,10 @@ void Scene::on_key_down(int key, bool shift) {
       break;
     case VK_F7:
     case VK_F8: stop_robots(*this, key == VK_F8, shift); break;
+    case VK_F9:
+      click();
+      shared.set_screen_layout(-1);
+      break;
     case VK_F11:
       click();
       shared.console_visible = !shared.console_visible;

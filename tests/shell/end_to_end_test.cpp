@@ -12,6 +12,7 @@
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
 #include "shell/app.h"
+#include "support/bundled_world_fixture.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,7 @@ std::vector<Pose> poses_of_objects(const Scene& scene) {
   return out;
 }
 
-void press(int key, bool shift = false) {
-  Event e;
-  e.kind = EventKind::key_down;
-  e.key = key;
-  e.shift = shift;
-  window_procedure(e);
-}
+void press(int key, bool shift = false) { send_key(key, shift); }
 
 // Steps the simulation the given number of 20 ms steps, the clock moving with it.
 void run_steps(Scene& scene, HeadlessPlatform& platform, int steps) {

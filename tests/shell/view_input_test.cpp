@@ -61,14 +61,7 @@ struct ViewInput : BundledWorldFixture {
     y = static_cast<int>((0.5f - s.y * 0.5f) *
                          static_cast<float>(app->d3d_app->back_buffer_height));
   }
-  void mouse(EventKind kind, int button, int x, int y) {
-    Event e;
-    e.kind = kind;
-    e.button = button;
-    e.x = x;
-    e.y = y;
-    window_procedure(e);
-  }
+  void mouse(EventKind kind, int button, int x, int y) { send_mouse(kind, button, x, y); }
   void press(int x, int y, int button = 0) { mouse(EventKind::mouse_down, button, x, y); }
   void release(int x, int y, int button = 0) { mouse(EventKind::mouse_up, button, x, y); }
   void move(int x, int y) { mouse(EventKind::mouse_move, 0, x, y); }
@@ -87,13 +80,7 @@ struct ViewInput : BundledWorldFixture {
     move(x2, y2);
     release(x2, y2, button);
   }
-  void key(int code, bool shift = false) {
-    Event e;
-    e.kind = EventKind::key_down;
-    e.key = code;
-    e.shift = shift;
-    window_procedure(e);
-  }
+  void key(int code, bool shift = false) { send_key(code, shift); }
   Mesh* add_crate(float x, float y, float z) {
     Mesh* mesh = nullptr;
     EXPECT_EQ(create_mesh(scene().objects, &mesh), RESULT_OK);

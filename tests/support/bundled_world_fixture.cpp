@@ -1,6 +1,7 @@
 #include "support/bundled_world_fixture.h"
 
 #include "platform/null_render_device.h"
+#include "platform/platform.h"
 #include "render/d3d_app.h"
 #include "shell/scene.h"
 
@@ -24,3 +25,20 @@ void BundledWorldFixture::TearDown() {
 }
 
 Scene& BundledWorldFixture::scene() { return *app->scene; }
+
+void send_key(int virtual_key, bool shift) {
+  Event e;
+  e.kind = EventKind::key_down;
+  e.key = virtual_key;
+  e.shift = shift;
+  window_procedure(e);
+}
+
+void send_mouse(EventKind kind, int button, int x, int y) {
+  Event e;
+  e.kind = kind;
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  window_procedure(e);
+}

@@ -12,6 +12,10 @@
 
 class Scene;
 
+// Events through the main window's procedure, as the platform delivers them.
+void send_key(int virtual_key, bool shift = false);
+void send_mouse(EventKind kind, int button, int x, int y);
+
 struct BundledWorldFixture : ::testing::Test {
   TempDataFolder data;
   HeadlessPlatform platform;
