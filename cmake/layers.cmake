@@ -111,7 +111,7 @@ function(qv_tests)
       # The whole-program tests run the program itself.
       add_dependencies(test_${name} quorvane)
     endif()
-    if(name STREQUAL "shell")
+    if(name STREQUAL "shell" OR name STREQUAL "screens")
       # The window tests talk to the X server directly, as a window manager or a user would.
       target_link_libraries(test_${name} PRIVATE PkgConfig::X11 PkgConfig::XTST)
     endif()

@@ -231,6 +231,13 @@ void Control::set_text(const char* value) {
   std::snprintf(text, static_cast<size_t>(text_capacity_), "%s", value);
 }
 
+void Control::set_text_buffer(int bytes) {
+  bytes = std::max(bytes, 1);
+  delete[] text;
+  text = new char[bytes]();
+  text_capacity_ = bytes;
+}
+
 void Control::take_back_offset(float& x, float& y) const {
   if (type == CTRL_THUMB_H) {
     x -= offset_x;

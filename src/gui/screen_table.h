@@ -31,6 +31,7 @@ enum class ScreenId : int {
   edit_robot,
   edit_components,
   robot_menu,
+  tutorial,
   count,
 };
 

@@ -150,6 +150,8 @@ class Control {
   int text_capacity() const { return text_capacity_; }
   // Copies text into the buffer, cut to fit; nothing without a buffer.
   void set_text(const char* text);
+  // Replaces the kind's text buffer by a zero-filled one of bytes (at least 1).
+  void set_text_buffer(int bytes);
   // The content offset along the axes the kind uses: out = in - offset.
   void take_back_offset(float& x, float& y) const;
 

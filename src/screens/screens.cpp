@@ -9,4 +9,5 @@ void register_screens() {
   set_screen_procedure(ScreenId::tools, screen_tools);
   set_screen_procedure(ScreenId::robot_log, screen_robot_log);
   set_screen_procedure(ScreenId::robot_menu, screen_robot_menu);
+  set_screen_procedure(ScreenId::tutorial, screen_tutorial);
 }

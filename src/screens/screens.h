@@ -26,3 +26,7 @@ bool save_log_file(const char* name);
 // The Robot Menu pop-up: load or edit the selected robot's program, show its axes, edit or
 // remove it. The opener places it at the mouse.
 int screen_robot_menu(Window* window, int message);
+
+// The tutorial pane: the running script's message, Continue, Restart, Quit, Back and the speech
+// and music switches.
+int screen_tutorial(Window* window, int message);
