@@ -10,16 +10,13 @@
 #include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
+#include "screens/toolbar.h"
 #include "shell/scene.h"
-
-#include <cstring>
 
 namespace {
 
-constexpr int kButtons = 16;
-
 // Button 15 (graphic options) has no tooltip.
-constexpr const char* kTooltips[kButtons] = {
+constexpr const char* kTooltips[kToolbarButtons] = {
     "Load Situation",
     "Load Robot",
     "Load Program",
@@ -102,52 +99,14 @@ void run_button(Window& w, int index) {
   }
 }
 
-void build(Window& w) {
-  w.clear();
-  w.visible = 1;
-  w.wants_draw = 1;
-  w.esc_proof = 1;
-  float W = g_painter ? g_painter->gui_half_width : 1.0f;
-  float H = g_painter ? g_painter->gui_half_height : 1.0f;
-  w.build_frame(0.9f * W, -H, W, H, FRAME_DIALOG);
-  w.set_title("Tools");
-  for (int i = 0; i < kButtons; ++i) {
-    Control& button = *w.add_control();
-    float top = H - 0.1f - 0.11f * H * i;
-    button.set(0.91f * W, top - 0.1f * H, 0.99f * W, top, CTRL_BUTTON);
-    if (g_painter) g_painter->load_texture_resource(kToolsIcons[i], &button.image, true);
-    w.slots[i].control = &button;
-  }
-}
-
-int clicked_button(const Window& w) {
-  int index = w.pressed_control;
-  if (index <= 0 || index > w.control_count) return -1;
-  for (int i = 0; i < kButtons; ++i)
-    if (w.slots[i].control == w.controls[index - 1]) return i;
-  return -1;
-}
-
-void draw_tooltip(const Window& w) {
-  int index = w.hovered_control;
-  if (!g_painter || index <= 0 || index > w.control_count) return;
-  const Control* hovered = w.controls[index - 1];
-  for (int i = 0; i < kButtons; ++i) {
-    if (w.slots[i].control != hovered || !kTooltips[i]) continue;
-    float length = static_cast<float>(std::strlen(kTooltips[i]));
-    g_painter->draw_tooltip(hovered->x1 - (length + 2) * 0.02f - 0.02f, hovered->y1,
-                            hovered->x1 - 0.02f, hovered->y1 + 0.08f, kTooltips[i]);
-  }
-}
-
 }  // namespace
 
 int screen_tools(Window* window, int message) {
   Window& w = *window;
   switch (message) {
-    case GM_CREATE: build(w); break;
-    case GM_CLICK: run_button(w, clicked_button(w)); break;
-    case GM_DRAW: draw_tooltip(w); break;
+    case GM_CREATE: build_toolbar(w, kToolsIcons); break;
+    case GM_CLICK: run_button(w, clicked_toolbar_button(w)); break;
+    case GM_DRAW: draw_toolbar_tooltip(w, kTooltips); break;
     default: break;
   }
   return 0;

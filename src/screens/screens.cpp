@@ -10,4 +10,5 @@ void register_screens() {
   set_screen_procedure(ScreenId::robot_log, screen_robot_log);
   set_screen_procedure(ScreenId::robot_menu, screen_robot_menu);
   set_screen_procedure(ScreenId::tutorial, screen_tutorial);
+  set_screen_procedure(ScreenId::scene_edit, screen_scene_edit);
 }

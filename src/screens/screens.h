@@ -30,3 +30,9 @@ int screen_robot_menu(Window* window, int message);
 // The tutorial pane: the running script's message, Continue, Restart, Quit, Back and the speech
 // and music switches.
 int screen_tutorial(Window* window, int message);
+
+// The scene-edit toolbar: while it is open the world is edited (no physics, robots hold their
+// parts); its toggles choose the editor's tool and axes, its buttons add, clone and delete
+// models, set the selection on the floor, reset it and make it fixed or free. Closing it
+// rebuilds the physics world from the edited poses.
+int screen_scene_edit(Window* window, int message);

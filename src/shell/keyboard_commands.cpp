@@ -32,13 +32,20 @@ void toggle_screen(ScreenId id) {
   if (g_gui) g_gui->toggle_dialog(screen_procedure(id));
 }
 
-void close_screen(ScreenId id) {
-  if (g_gui) g_gui->close_screen(id);
+// Sends a screen its closing message and hides it, when it is showing.
+void close_if_open(ScreenId id) {
+  Window* w = g_gui ? g_gui->find_dialog(screen_procedure(id)) : nullptr;
+  if (w && w->visible) w->close();
 }
 
 // The letters that open and close screens, without Shift or with it.
 void toggle_by_letter(int key) {
   switch (key) {
+    case 'E':
+      click();
+      toggle_screen(ScreenId::scene_edit);
+      close_if_open(ScreenId::tools);
+      break;
     case 'L':
       click();
       toggle_screen(ScreenId::robot_log);
@@ -50,7 +57,7 @@ void toggle_by_letter(int key) {
     case 'T':
       click();
       toggle_screen(ScreenId::tools);
-      close_screen(ScreenId::scene_edit);
+      close_if_open(ScreenId::scene_edit);
       break;
     default: break;
   }
@@ -58,12 +65,13 @@ void toggle_by_letter(int key) {
 
 }  // namespace
 
+// Closing the scene-edit toolbar is what ends edit mode: it rebuilds the physics world.
 void Scene::leave_pause_and_edit_mode() {
   g_d3d_app->paused = 0;
   if (g_scene_proxie->editor_mode != 0) {
     click();
-    // Closing the scene-edit toolbar ends edit mode; until the toolbars exist, end it here.
-    g_scene_proxie->editor_mode = 0;
+    toggle_screen(ScreenId::tools);
+    close_if_open(ScreenId::scene_edit);
   }
 }
 

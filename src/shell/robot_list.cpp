@@ -8,20 +8,15 @@
 
 #include <algorithm>
 
-namespace {
-
-// Where the view ray meets the ground; a ray that looks up or nearly level is taken as sloping
-// down at 0.25, so the robot lands ahead at a distance governed by the camera's height.
-void view_ground_point(const Matrix& camera, float& x, float& z) {
+// A ray that looks up or nearly level is taken as sloping down at least_slope, so what is placed
+// lands ahead at a distance governed by the camera's height.
+void view_ground_point(const Matrix& camera, float least_slope, float& x, float& z) {
   Vector3 f = matrix_row(camera, 2);
   Vector3 p = matrix_row(camera, 3);
-  float d = std::max(-f.y, 0.25f);
-  float t = p.y / d;
+  float t = p.y / std::max(-f.y, least_slope);
   x = p.x + t * f.x;
   z = p.z + t * f.z;
 }
-
-}  // namespace
 
 bool Scene::add_robot(const char* file_name, bool at_view) {
   if (!objects || robot_count >= kMaxRobots) return false;
@@ -32,7 +27,7 @@ bool Scene::add_robot(const char* file_name, bool at_view) {
 
   SceneProxie& shared = *g_scene_proxie;
   float x = 0.0f, z = 0.0f;
-  if (at_view) view_ground_point(*shared.camera_world, x, z);
+  if (at_view) view_ground_point(*shared.camera_world, 0.25f, x, z);
   const float* o = shared.origin_offset;
   robot->gather_parts();
   robot->reset_transform();

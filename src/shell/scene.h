@@ -227,5 +227,8 @@ class Scene {
 
 extern Scene* g_scene;
 
+// Where the camera's forward ray meets the ground (x, z in scene units).
+void view_ground_point(const Matrix& camera, float least_slope, float& x, float& z);
+
 // The joystick's action hook: runs the action on g_scene.
 void joystick_action(int action);

@@ -2,6 +2,7 @@
 
 #include "audio/joystick.h"
 #include "audio/sound_manager.h"
+#include "gui/gui_manager.h"
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
 #include "platform/virtual_keys.h"
@@ -22,8 +23,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Stand-ins for the two toolbars. Closing the scene-edit one ends edit mode, as the real one does.
+int g_edit_closings = 0;
+int scene_edit_stand_in(Window* w, int message) {
+  if (message == GM_CREATE) w->build_frame(0.5f, -0.5f, 0.8f, 0.5f, FRAME_DIALOG);
+  if (message == GM_CLOSE) {
+    ++g_edit_closings;
+    g_scene_proxie->editor_mode = 0;
+  }
+  return 0;
+}
+int tools_stand_in(Window* w, int message) {
+  if (message == GM_CREATE) w->build_frame(0.8f, -0.5f, 1.0f, 0.5f, FRAME_DIALOG);
+  return 0;
+}
+
 struct KeysFixture : BundledWorldFixture {
-  void SetUp() override { start(true); }
+  void SetUp() override {
+    clear_screen_procedures();
+    set_screen_procedure(ScreenId::scene_edit, scene_edit_stand_in);
+    set_screen_procedure(ScreenId::tools, tools_stand_in);
+    g_edit_closings = 0;
+    start(true);
+    scene().tick();  // into the simulation: the Tools toolbar shows
+  }
+  void TearDown() override {
+    BundledWorldFixture::TearDown();
+    clear_screen_procedures();
+  }
+  static bool shown(WindowProcedure p) {
+    Window* w = g_gui->find_dialog(p);
+    return w && w->visible;
+  }
   // A key press as the window procedure hands it on, with the status text it left. Shift is
   // what the key event carries; held_now is the state when the event is handled.
   std::string press(int key, bool shift = false, bool held_now = false) {
@@ -60,12 +91,19 @@ TEST_F(KeysFixture, RunStepStopAndEditMode) {
   Robot& b = *scene().robots[1];
   b.running = 1;
   app->d3d_app->paused = 1;
+  press('E');  // the scene-edit toolbar instead of the Tools toolbar
+  EXPECT_TRUE(shown(scene_edit_stand_in));
+  EXPECT_FALSE(shown(tools_stand_in));
   g_scene_proxie->editor_mode = 0x100 | 3;
   press(VK_F5, true);
   EXPECT_EQ(a.running, 1);  // each robot is inverted on its own
   EXPECT_EQ(b.running, 0);
   EXPECT_EQ(g_scene_proxie->debug_run, 1);
   EXPECT_EQ(app->d3d_app->paused, 0);
+  // Edit mode ended by closing its toolbar, and the Tools toolbar is back.
+  EXPECT_EQ(g_edit_closings, 1);
+  EXPECT_FALSE(shown(scene_edit_stand_in));
+  EXPECT_TRUE(shown(tools_stand_in));
   EXPECT_EQ(g_scene_proxie->editor_mode, 0);
   press(VK_F5);
   EXPECT_EQ(a.running, 0);

@@ -1,0 +1,43 @@
+#include "screens/toolbar.h"
+
+#include "render/gui_painter.h"
+
+#include <cstring>
+
+void build_toolbar(Window& w, const int (&icons)[kToolbarButtons]) {
+  w.clear();
+  w.visible = 1;
+  w.wants_draw = 1;
+  w.esc_proof = 1;
+  float W = g_painter ? g_painter->gui_half_width : 1.0f;
+  float H = g_painter ? g_painter->gui_half_height : 1.0f;
+  w.build_frame(0.9f * W, -H, W, H, FRAME_DIALOG);
+  w.set_title("Tools");
+  for (int i = 0; i < kToolbarButtons; ++i) {
+    Control& button = *w.add_control();
+    float top = H - 0.1f - 0.11f * H * i;
+    button.set(0.91f * W, top - 0.1f * H, 0.99f * W, top, CTRL_BUTTON);
+    if (g_painter) g_painter->load_texture_resource(icons[i], &button.image, true);
+    w.slots[i].control = &button;
+  }
+}
+
+int clicked_toolbar_button(const Window& w) {
+  int index = w.pressed_control;
+  if (index <= 0 || index > w.control_count) return -1;
+  for (int i = 0; i < kToolbarButtons; ++i)
+    if (w.slots[i].control == w.controls[index - 1]) return i;
+  return -1;
+}
+
+void draw_toolbar_tooltip(const Window& w, const char* const (&tooltips)[kToolbarButtons]) {
+  int index = w.hovered_control;
+  if (!g_painter || index <= 0 || index > w.control_count) return;
+  const Control* hovered = w.controls[index - 1];
+  for (int i = 0; i < kToolbarButtons; ++i) {
+    if (w.slots[i].control != hovered || !tooltips[i]) continue;
+    float length = static_cast<float>(std::strlen(tooltips[i]));
+    g_painter->draw_tooltip(hovered->x1 - (length + 2) * 0.02f - 0.02f, hovered->y1,
+                            hovered->x1 - 0.02f, hovered->y1 + 0.08f, tooltips[i]);
+  }
+}
