@@ -1,5 +1,6 @@
 // The quit question.
 
+#include "screens/screen_helpers.h"
 #include "screens/screens.h"
 
 #include "platform/platform.h"
@@ -12,22 +13,15 @@ namespace {
 
 enum QuitSlot { SLOT_NO = 0, SLOT_YES = 1 };
 
-Control& add(Window& w, float x1, float y1, float x2, float y2, int type, const char* text) {
-  Control& control = *w.add_control();
-  control.set(x1, y1, x2, y2, type);
-  control.set_text(text);
-  return control;
-}
-
 void build(Window& w) {
   w.clear();
   w.visible = 1;
   w.build_frame(-0.52f, -0.23f, 0.52f, 0.31f, FRAME_DIALOG);
   w.set_title(g_d3d_app->title);
-  w.slots[SLOT_NO].control = &add(w, 0.07f, -0.18f, 0.49f, -0.08f, CTRL_BUTTON, "No");
-  w.slots[SLOT_YES].control = &add(w, -0.49f, -0.18f, -0.07f, -0.08f, CTRL_BUTTON, "Yes");
-  add(w, -0.49f, -0.04f, 0.49f, 0.18f, CTRL_LABEL, "Do you really want to quit");
-  Control& picture = add(w, 0.3f, -0.04f, 0.49f, 0.18f, CTRL_PICTURE, "");
+  w.slots[SLOT_NO].control = &add_control(w, 0.07f, -0.18f, 0.49f, -0.08f, CTRL_BUTTON, "No");
+  w.slots[SLOT_YES].control = &add_control(w, -0.49f, -0.18f, -0.07f, -0.08f, CTRL_BUTTON, "Yes");
+  add_control(w, -0.49f, -0.04f, 0.49f, 0.18f, CTRL_LABEL, "Do you really want to quit");
+  Control& picture = add_control(w, 0.3f, -0.04f, 0.49f, 0.18f, CTRL_PICTURE, "");
   picture.outlined = 0;
   if (g_painter) g_painter->load_texture_resource(kBitmapQuestion, &picture.image, true);
   g_d3d_app->paused = 1;

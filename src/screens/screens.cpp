@@ -11,4 +11,8 @@ void register_screens() {
   set_screen_procedure(ScreenId::robot_menu, screen_robot_menu);
   set_screen_procedure(ScreenId::tutorial, screen_tutorial);
   set_screen_procedure(ScreenId::scene_edit, screen_scene_edit);
+  set_screen_procedure(ScreenId::robot_program, screen_robot_program);
+  set_screen_procedure(ScreenId::data, screen_data);
+  set_screen_procedure(ScreenId::robot_axes, screen_robot_axes);
+  set_screen_procedure(ScreenId::robot_structure, screen_robot_structure);
 }

@@ -3,6 +3,8 @@
 
 #include "gui/window.h"
 
+#include <cstdint>
+
 // Puts every screen into the toolkit's table of screens (at start-up, before the GUI opens one).
 void register_screens();
 
@@ -36,3 +38,40 @@ int screen_tutorial(Window* window, int message);
 // models, set the selection on the floor, reset it and make it fixed or free. Closing it
 // rebuilds the physics world from the edited poses.
 int screen_scene_edit(Window* window, int message);
+
+// The program debugger of the selected robot: its listing with the running line, breakpoints,
+// and buttons to run, stop, step, move, restart, reload and edit the program.
+int screen_robot_program(Window* window, int message);
+constexpr int kMaxBreakpoints = 512;
+class Robot;
+extern Robot* g_program_view_robot;  // the robot whose listing the debugger last showed
+extern int g_program_view_line;      // the line last marked as current; kNoIndex after a refill
+extern int g_breakpoints[kMaxBreakpoints];  // marked lines, by their place in the listing
+extern int g_breakpoint_count;
+// The program line and token that the language help describes next.
+extern int g_help_line;
+extern int g_help_token;
+
+// The data window: the selected robot's variables with their values; one can be set by hand.
+int screen_data(Window* window, int message);
+extern Robot* g_data_view_robot;  // the robot whose variables the list last showed
+extern int g_data_variable;       // the variable chosen in the list, kNoIndex for none
+
+// The robot axes panel: a slider per input, a check box per sound, light, magnet and laser.
+int screen_robot_axes(Window* window, int message);
+extern Robot* g_axes_view_robot;  // the robot the panel was built for
+
+// The robot structure panel: the selected robot drawn as a block diagram.
+int screen_robot_structure(Window* window, int message);
+// One line end of the diagram: position and ARGB colour, 16 bytes.
+struct StructureVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+constexpr int kStructureVertices = 10240;
+// The diagram's line ends, each pair one segment; ends past the array's size are dropped.
+extern StructureVertex g_structure_vertices[kStructureVertices];
+extern int g_structure_vertex_count;
+// Draws the diagram of robot with its origin at (x0, y0) in the current window's units, wrapping
+// its rows at width; nothing for a robot without components.
+void draw_robot_structure(const Robot& robot, float x0, float y0, float width);

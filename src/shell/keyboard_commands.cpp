@@ -1,6 +1,6 @@
 // The program's hotkeys: function keys run, step, stop and reset the robots' programs and change
-// the simulation rate and the camera mode; Tab picks the next robot; Shift with a letter switches
-// the joystick, the sound and the wireframe.
+// the simulation rate and the camera mode; Tab picks the next robot; letters toggle the robot
+// panels, and with Shift switch the joystick, the sound and the wireframe.
 
 #include "shell/scene.h"
 
@@ -39,8 +39,16 @@ void close_if_open(ScreenId id) {
 }
 
 // The letters that open and close screens, without Shift or with it.
-void toggle_by_letter(int key) {
+void toggle_by_letter(int key, bool shift) {
   switch (key) {
+    case 'A':
+      click();
+      toggle_screen(ScreenId::robot_axes);
+      break;
+    case 'D':
+      click();
+      toggle_screen(ScreenId::data);
+      break;
     case 'E':
       click();
       toggle_screen(ScreenId::scene_edit);
@@ -50,9 +58,18 @@ void toggle_by_letter(int key) {
       click();
       toggle_screen(ScreenId::robot_log);
       break;
+    case 'P':
+      click();
+      toggle_screen(ScreenId::robot_program);
+      break;
     case 'R':
       click();
       toggle_screen(ScreenId::load_robot);
+      break;
+    case 'S':
+      if (shift) break;  // Shift with S switches the sound
+      click();
+      toggle_screen(ScreenId::robot_structure);
       break;
     case 'T':
       click();
@@ -209,7 +226,7 @@ void Scene::on_key_down(int key, bool shift) {
   SceneProxie& shared = *g_scene_proxie;
   bool letters = !shared.gui_edit_focus && !shared.gui_list_focus;
   if (letters && shift) toggle_by_shift_letter(*this, key);
-  if (letters) toggle_by_letter(key);
+  if (letters) toggle_by_letter(key, shift);
   switch (key) {
     case VK_TAB: select_next_robot(); break;
     case VK_F2:
