@@ -1,5 +1,6 @@
 #include "screens/screen_helpers.h"
 
+#include "gui/gui_manager.h"
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
@@ -52,6 +53,8 @@ int control_index(const Window& w, const Control* control) {
 
 void tell_no_robot_selected(Window& owner) {
   bool robots = g_scene && g_scene->robot_count > 0;
-  g_scene_proxie->set_status(
-      "%s", robots ? "You need to select your robot" : "You need to load a robot first");
+  if (g_gui)
+    g_gui->message_box(&owner, "No Robot Selected",
+                       robots ? "You need to select your robot" : "You need to load a robot first",
+                       MSGBOX_INFO, 0, nullptr);
 }

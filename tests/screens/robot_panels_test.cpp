@@ -5,6 +5,7 @@
 #include "support/bundled_world_fixture.h"
 
 #include "gui/gui_manager.h"
+#include "gui/message_box.h"
 #include "platform/null_render_device.h"
 #include "platform/shell_open.h"
 #include "program/program.h"
@@ -231,10 +232,18 @@ TEST_F(Debugger, AnotherRobotIsListedInTheSameFrame) {
 TEST_F(Debugger, WithoutASelectedRobotAClickOnlyTellsWhy) {
   scene().selected_robot = nullptr;
   frame();
-  g_scene_proxie->status_text[0] = '\0';
   press(GO);
   EXPECT_EQ(robot->running, 0);
-  EXPECT_STREQ(g_scene_proxie->status_text, "You need to select your robot");
+  Window* notice = g_gui->find_dialog(screen_message_box);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->visible);
+  EXPECT_EQ(g_painter->msgbox_kind, MSGBOX_INFO);
+  EXPECT_EQ(g_painter->msgbox_owner, panel);
+  EXPECT_STREQ(g_painter->msgbox_text, "You need to select your robot");
+  EXPECT_NE(std::string(g_painter->msgbox_title).find("No Robot Selected"), std::string::npos);
+  ASSERT_TRUE(scene().remove_robot(0));
+  press(STEP);
+  EXPECT_STREQ(g_painter->msgbox_text, "You need to load a robot first");
 }
 
 TEST_F(Debugger, AFullBreakpointTableRefusesTheNextMark) {
