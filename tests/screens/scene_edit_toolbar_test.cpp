@@ -197,11 +197,14 @@ TEST_F(SceneEditToolbar, EditingEmptiesThePhysicsWorldAndClosingRestoresItsBodie
   add_mesh("parts\\box_crate.x", 2.0f, 3.0f);
   add_mesh("parts\\wall.x", -4.0f, 3.0f, false);
   ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  Robot& cart = *scene().robots[0];
+  cart.gather_parts();  // away from the origin, where a robot gathered twice would jump to
+  cart.move_by(3.0f, 0.0f, 4.0f);
+  cart.scatter_parts();
   g_physics->rebuild(false);
   int bodies = g_physics->object_count;
   int joints = g_physics->joint_count;
   ASSERT_GT(bodies, 2);
-  Robot& cart = *scene().robots[0];
   int cart_parts = cart.child_count;
   Vector3 cart_at = cart.world_position();
 
@@ -462,6 +465,22 @@ TEST_F(SceneEditToolbar, RunningTheRobotsLeavesTheEditorForTheToolsToolbar) {
   EXPECT_EQ(scene().robots[0]->running, 1);
   key(VK_F5);
   EXPECT_EQ(scene().robots[0]->running, 0);
+}
+
+TEST_F(SceneEditToolbar, EveryKeyThatRunsResetsOrArrangesLeavesTheEditorWithItsPhysics) {
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  for (int code : {VK_F5, VK_F6, VK_F7, VK_F8, VK_F9}) {
+    SCOPED_TRACE(code);
+    key('E');
+    ASSERT_TRUE(shown(screen_scene_edit));
+    EXPECT_FALSE(shown(screen_tools));
+    EXPECT_EQ(g_physics->object_count, 0);
+    key(code);
+    EXPECT_FALSE(shown(screen_scene_edit));
+    EXPECT_TRUE(shown(screen_tools));
+    EXPECT_EQ(shared().editor_mode, 0);
+    EXPECT_GT(g_physics->object_count, 0);
+  }
 }
 
 }  // namespace
