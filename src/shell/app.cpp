@@ -100,6 +100,8 @@ void window_procedure(const Event& event) {
   Platform& platform = *g_platform;
   switch (event.kind) {
     case EventKind::close: {
+      // Unsaved work in the program editor is asked about first; its answer posts this again.
+      if (g_program_editor && !g_program_editor->let_program_end(event)) break;
       if (!g_scene->autosave()) report_failed_write_at_exit(kAutosaveSituation);
       platform.close_window();
       Event quit;
@@ -136,6 +138,16 @@ static void set_window_icon(Platform& platform) {
   Image icon;
   if (bytes.found() && decode_image(bytes.data, bytes.size, "program icon", icon))
     platform.set_icon(icon.plane(0, 0).data(), icon.width, icon.height);
+}
+
+// A quit waits while the program editor asks about unsaved work, except when the device is gone
+// and the end cannot wait.
+static bool quit_now(App& app, const Event& quit) {
+  RenderDevice* device = app.d3d_app->device;
+  if (device && device->state() != DeviceState::ok) return true;
+  if (app.program_editor->let_program_end(quit)) return true;
+  app.d3d_app->suspended = 0;  // the quit question stopped the frames for the end
+  return false;
 }
 
 int run_program(App& app) {
@@ -176,6 +188,7 @@ int run_program(App& app) {
     Event event;
     if (platform.poll_event(event)) {
       if (event.kind == EventKind::quit) {
+        if (!quit_now(app, event)) continue;
         exit_code = event.key;
         break;
       }

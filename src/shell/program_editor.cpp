@@ -90,6 +90,7 @@ void ProgramEditor::handle(const EditorEvent& event) {
       // A question closed without an answer leaves everything as it was, the window open.
       waiting_ = Waiting::nothing;
       pending_name_.clear();
+      program_ending_ = false;
       break;
     case EditorEventKind::none: break;
   }
@@ -256,9 +257,22 @@ void ProgramEditor::on_answer(bool yes) {
     return;
   }
   if (waited != Waiting::close_question) return;
-  // A save that fails keeps the window and its text.
-  if (yes && !save()) return;
+  // A save that fails, or that first asks for a name, keeps the window and its text.
+  if (yes && !save()) {
+    program_ending_ = false;
+    return;
+  }
   close_window();
+}
+
+bool ProgramEditor::let_program_end(const Event& ending) {
+  if (!host_.is_open() || !(editor_unsaved_ || host_.modified())) return true;
+  open();  // to the front
+  ask_to_close();
+  // While a chooser or another question is open, the user finishes that first.
+  program_ending_ = waiting_ == Waiting::close_question;
+  ending_ = ending;
+  return false;
 }
 
 void ProgramEditor::close_window() {
@@ -269,4 +283,7 @@ void ProgramEditor::close_window() {
   editor_unsaved_ = false;
   waiting_ = Waiting::nothing;
   pending_name_.clear();
+  if (!program_ending_) return;
+  program_ending_ = false;
+  if (g_platform) g_platform->post_event(ending_);
 }

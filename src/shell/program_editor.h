@@ -4,6 +4,7 @@
 // the platform's EditorHost; this is what its menu, its close button and its answers do.
 
 #include "platform/editor_host.h"
+#include "platform/platform.h"
 #include "robot/robot.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ class ProgramEditor {
   void run_command(int command);
   // The window's close button: asks first while the text is not saved.
   void ask_to_close();
+  // The program is about to end by this event (the main window's close, a quit). True when
+  // nothing in the editor would be lost. Otherwise the window comes to the front with its close
+  // question, and the event is posted again once an answer has closed the window; an answer
+  // that keeps it open (a failed save, a save that first asks for a name, none) keeps the
+  // program running.
+  bool let_program_end(const Event& ending);
 
   // The robot the window is bound to while it is still in the scene; null otherwise.
   Robot* robot() const;
@@ -74,7 +81,9 @@ class ProgramEditor {
   char program_name_[kRobotFileNameChars] = {};
   bool editor_unsaved_ = false;
   Waiting waiting_ = Waiting::nothing;
-  std::string pending_name_;  // a Save As name waiting for the answer on replacing its file
+  std::string pending_name_;     // a Save As name waiting for the answer on replacing its file
+  bool program_ending_ = false;  // the close question stands between the program and its end
+  Event ending_;
 };
 
 // The one editor of the program, set by App while it exists.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,11 @@ struct EditorFixture : BundledWorldFixture {
   }
   void command(int id) {
     host->push_command(id);
+    editor().pump();
+  }
+  // The user answers the open question (or closes it without an answer: dismissed).
+  void answer(EditorEventKind kind, bool yes) {
+    host->push({kind, 0, yes, {}});
     editor().pump();
   }
   std::string status() const { return g_scene_proxie->status_text; }
@@ -279,13 +285,58 @@ TEST_F(EditorFixture, ClosingAsksWhileTheTextIsNotSaved) {
     EXPECT_TRUE(host->is_open()) << "the window waits for the answer";
     command(EDITOR_UPLOAD);  // commands wait for the answer too
     EXPECT_EQ(editor().unsaved(), c.upload);
-    EditorEvent answer;
-    answer.kind = c.answer;
-    answer.yes = c.yes;
-    host->push(answer);
-    editor().pump();
+    answer(c.answer, c.yes);
     EXPECT_EQ(data.read("programs/walk.txt") != kWalkFile, c.written);
     EXPECT_EQ(host->is_open(), !c.closed);
+  }
+}
+
+// The main window's close waits for the editor's question; the answer that closes the editor
+// closes the program, any other keeps both.
+TEST_F(EditorFixture, ClosingTheMainWindowAsksFirstWhileTheEditorHoldsUnsavedText) {
+  add_cart();
+  struct Case {
+    const char* what;
+    bool type;
+    EditorEventKind answer;
+    bool yes;
+    bool asks, written, ends;
+  } cases[] = {
+      {"saved", false, EditorEventKind::none, false, false, false, true},
+      {"typed, yes", true, EditorEventKind::answer, true, true, true, true},
+      {"typed, no", true, EditorEventKind::answer, false, true, false, true},
+      {"typed, dismissed", true, EditorEventKind::dismissed, false, true, false, false},
+  };
+  auto next_event = [&](EventKind kind) {
+    Event e;
+    bool found = false;
+    while (platform.poll_event(e)) found |= e.kind == kind;
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.write("programs/walk.txt", kWalkFile);
+    host->questions = 0;
+    g_scene_proxie->open_program_editor();
+    if (c.type) host->type("t = 1\n");
+    Event close;
+    close.kind = EventKind::close;
+    window_procedure(close);
+    EXPECT_EQ(host->questions, c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_FALSE(next_event(EventKind::quit)) << "the program waits for the answer";
+      EXPECT_FALSE(data.exists("situations/+Default.txt"));
+      answer(c.answer, c.yes);
+      EXPECT_EQ(data.read("programs/walk.txt") != kWalkFile, c.written);
+      // The answer that closed the editor closes the main window again, now without a question.
+      if (next_event(EventKind::close)) window_procedure(close);
+    }
+    EXPECT_EQ(next_event(EventKind::quit), c.ends);
+    if (c.asks) EXPECT_EQ(host->is_open(), !c.ends);
+    EXPECT_EQ(data.exists("situations/+Default.txt"), c.ends);
+    EXPECT_EQ(host->questions, c.asks ? 1 : 0);
+    fs::remove(data.path() / "situations" / "+Default.txt");
+    host->close();
   }
 }
 
@@ -359,17 +410,27 @@ TEST_F(EditorFixture, StaysBoundToTheRobotItWasOpenedFor) {
   EXPECT_EQ(data.read("programs/walk.txt"), "k = 5\r\n");
 }
 
+// The program ready for run_program on an empty data folder, the headless platform and the null
+// render system, with host as its editor window.
+struct LoopProgram {
+  explicit LoopProgram(std::unique_ptr<HeadlessEditorHost> owned) : host(*owned) {
+    for (const char* folder : {"parts", "robots", "situations"})
+      fs::create_directories(data.path() / folder);
+    app.d3d_app->system_factory = [](Platform&) -> RenderSystem* { return new NullRenderSystem; };
+    app.set_editor_host(std::move(owned));
+  }
+  TempDataFolder data;
+  HeadlessPlatform platform;
+  App app{platform};
+  HeadlessEditorHost& host;
+};
+
 // The main loop hands the editor window its turn on every pass.
 TEST(ProgramEditorLoop, RunProgramPumpsTheEditorEachPass) {
-  TempDataFolder data;
-  for (const char* folder : {"parts", "robots", "situations"})
-    fs::create_directories(data.path() / folder);
-  HeadlessPlatform platform;
-  App app(platform);
-  app.d3d_app->system_factory = [](Platform&) -> RenderSystem* { return new NullRenderSystem; };
-  auto owned = std::make_unique<HeadlessEditorHost>();
-  HeadlessEditorHost& host = *owned;
-  app.set_editor_host(std::move(owned));
+  LoopProgram program(std::make_unique<HeadlessEditorHost>());
+  App& app = program.app;
+  HeadlessPlatform& platform = program.platform;
+  HeadlessEditorHost& host = program.host;
   app.program_editor->open();
   host.push_command(EDITOR_SAVE);  // no name yet: Save asks for one
   Event close;
@@ -379,6 +440,42 @@ TEST(ProgramEditorLoop, RunProgramPumpsTheEditorEachPass) {
   EXPECT_GE(host.pumped, app.scene->frames_drawn);
   EXPECT_GT(app.scene->frames_drawn, 2);
   EXPECT_EQ(host.choosers, 1);
+}
+
+// The user's answers to the editor's questions, one per question, as they come.
+struct AnsweringHost : HeadlessEditorHost {
+  std::vector<EditorEventKind> answers;
+  void ask(const std::string& title, const std::string& text) override {
+    HeadlessEditorHost::ask(title, text);
+    if (questions <= static_cast<int>(answers.size()))
+      push({answers[static_cast<size_t>(questions - 1)], 0, false, {}});
+  }
+};
+
+TEST(ProgramEditorLoop, AQuitWaitsUntilTheEditorsQuestionIsAnswered) {
+  struct Case {
+    const char* what;
+    std::vector<EditorEventKind> answers;  // all No or dismissed
+    int quits;
+  } cases[] = {
+      {"no", {EditorEventKind::answer}, 1},
+      {"dismissed, then no", {EditorEventKind::dismissed, EditorEventKind::answer}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owned = std::make_unique<AnsweringHost>();
+    AnsweringHost& host = *owned;
+    host.answers = c.answers;
+    LoopProgram program(std::move(owned));
+    program.app.program_editor->open();
+    host.type("t = 1\n");
+    Event quit;
+    quit.kind = EventKind::quit;  // as the quit question's Yes posts it
+    for (int i = 0; i < c.quits; ++i) program.platform.script_event(200 * (i + 1), quit);
+    EXPECT_EQ(run_program(program.app), 0);
+    EXPECT_EQ(host.questions, c.quits);
+    EXPECT_FALSE(host.is_open());
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "audio/speech.h"
 #include "gui/gui_manager.h"
 #include "physics/physics_world.h"
+#include "platform/headless_editor_host.h"
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
+#include "platform/shell_open.h"
 #include "platform/sound_device.h"
 #include "program/program.h"
 #include "render/d3d_app.h"
@@ -238,6 +240,33 @@ TEST_F(TutorialScript, PanelsAndLayoutsAskForTheirScreens) {
   EXPECT_EQ(gui.dialogs_closed, 1);
   EXPECT_EQ(gui.layouts, std::vector<int>{3});
   EXPECT_EQ(gui.editors_opened, 1);
+}
+
+// [show_editor] opens the program editor on the robot's program when [use_editor] is on, and
+// otherwise hands the program's file to the desktop's opener.
+TEST_F(TutorialScript, ShowEditorOpensTheEditorOrTheDesktopsOpenerAsTheSettingSays) {
+  struct OpenerRestore {
+    ~OpenerRestore() { set_shell_open_command(previous); }
+    std::string previous = shell_open_command();
+  } restore;
+  set_shell_open_command("/nonexistent/opener");  // the failure's log line names the file
+  scene().script_gui = &default_gui;
+  for (bool use_editor : {true, false}) {
+    SCOPED_TRACE(use_editor);
+    auto owned = std::make_unique<HeadlessEditorHost>();
+    HeadlessEditorHost& host = *owned;
+    app->set_editor_host(std::move(owned));
+    app->d3d_app->use_editor = use_editor ? 1 : 0;
+    int logged = app->d3d_app->log_length();
+    start_and_open("[clear_program]\n[show_editor]\n");
+    frames(2);
+    EXPECT_EQ(host.is_open(), use_editor);
+    if (use_editor) EXPECT_EQ(host.title, "tutorial_program.txt");
+    std::string log(app->d3d_app->log_buffer() + logged,
+                    static_cast<size_t>(app->d3d_app->log_length() - logged));
+    EXPECT_EQ(log.find("/programs/tutorial_program.txt") != std::string::npos, !use_editor) << log;
+    scene().end_script();
+  }
 }
 
 std::vector<ScreenId> g_created;
