@@ -15,4 +15,6 @@ void register_screens() {
   set_screen_procedure(ScreenId::data, screen_data);
   set_screen_procedure(ScreenId::robot_axes, screen_robot_axes);
   set_screen_procedure(ScreenId::robot_structure, screen_robot_structure);
+  set_screen_procedure(ScreenId::load_robot, screen_load_robot);
+  set_screen_procedure(ScreenId::load_program, screen_load_program);
 }

@@ -75,3 +75,11 @@ extern int g_structure_vertex_count;
 // Draws the diagram of robot with its origin at (x0, y0) in the current window's units, wrapping
 // its rows at width; nothing for a robot without components.
 void draw_robot_structure(const Robot& robot, float x0, float y0, float width);
+
+// Load Program: the program files and the chosen one's source; "Load >>" and "New" give the
+// selected robot a program and show the program debugger's layout; "Delete" asks first.
+int screen_load_program(Window* window, int message);
+
+// Load Robot: the robot and component files and the robots in the scene, with a turning
+// preview; adds, removes and selects robots, deletes a file after a question, opens the editor.
+int screen_load_robot(Window* window, int message);
