@@ -15,6 +15,7 @@ void register_screens() {
   set_screen_procedure(ScreenId::data, screen_data);
   set_screen_procedure(ScreenId::robot_axes, screen_robot_axes);
   set_screen_procedure(ScreenId::robot_structure, screen_robot_structure);
-  set_screen_procedure(ScreenId::load_robot, screen_load_robot);
-  set_screen_procedure(ScreenId::load_program, screen_load_program);
+  set_screen_procedure(ScreenId::keys, screen_keys);
+  set_screen_procedure(ScreenId::about, screen_about);
+  set_screen_procedure(ScreenId::program_index, screen_program_index);
 }

@@ -76,10 +76,10 @@ extern int g_structure_vertex_count;
 // its rows at width; nothing for a robot without components.
 void draw_robot_structure(const Robot& robot, float x0, float y0, float width);
 
-// Load Program: the program files and the chosen one's source; "Load >>" and "New" give the
-// selected robot a program and show the program debugger's layout; "Delete" asks first.
-int screen_load_program(Window* window, int message);
-
-// Load Robot: the robot and component files and the robots in the scene, with a turning
-// preview; adds, removes and selects robots, deletes a file after a question, opens the editor.
-int screen_load_robot(Window* window, int message);
+// The help screens: the key reference, the about text and the Program Index, with tabs between
+// them and to the manual (help\index.htm in the user's browser).
+int screen_keys(Window* window, int message);
+int screen_about(Window* window, int message);
+// The keywords with their help; each reopening (F1) describes the next token of line
+// g_help_line of the selected robot's program, g_help_token counting the tokens from 0.
+int screen_program_index(Window* window, int message);

@@ -54,6 +54,12 @@ void toggle_by_letter(int key, bool shift) {
       toggle_screen(ScreenId::scene_edit);
       close_if_open(ScreenId::tools);
       break;
+    case 'K':
+      click();
+      toggle_screen(ScreenId::keys);
+      close_if_open(ScreenId::program_index);
+      close_if_open(ScreenId::about);
+      break;
     case 'L':
       click();
       toggle_screen(ScreenId::robot_log);
@@ -220,6 +226,14 @@ void stop_robots(Scene& scene, bool reset_programs, bool rebuild) {
   if (rebuild && g_physics) g_physics->rebuild(true);
 }
 
+// F1: the Program Index opens, or describes the next token when it is open.
+void open_program_index() {
+  click();
+  if (g_gui) g_gui->open_screen(ScreenId::program_index);
+  close_if_open(ScreenId::keys);
+  close_if_open(ScreenId::about);
+}
+
 }  // namespace
 
 void Scene::on_key_down(int key, bool shift) {
@@ -229,6 +243,7 @@ void Scene::on_key_down(int key, bool shift) {
   if (letters) toggle_by_letter(key, shift);
   switch (key) {
     case VK_TAB: select_next_robot(); break;
+    case VK_F1: open_program_index(); break;
     case VK_F2:
       set_camera_mode((camera_mode + 1) % kCameraKeyModes);
       click();
