@@ -57,23 +57,6 @@ int draw_pictures(const std::string& display, const fs::path& out) {
   });
 }
 
-// The share of pixels whose channels all lie within tolerance of the reference.
-double matching_share(const Image& actual, const Image& reference, int tolerance) {
-  const std::vector<uint32_t>& a = actual.plane(0, 0);
-  const std::vector<uint32_t>& b = reference.plane(0, 0);
-  if (a.size() != b.size() || a.empty()) return 0.0;
-  size_t matching = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    bool close = true;
-    for (int shift = 0; shift < 24; shift += 8) {
-      int d = static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF);
-      close = close && std::abs(d) <= tolerance;
-    }
-    matching += close;
-  }
-  return static_cast<double>(matching) / static_cast<double>(a.size());
-}
-
 TEST(DialogScreenshot, TheQuitQuestionInSchemesZeroAndSixMatchesItsReference) {
   TempDataFolder data;
   XvfbServer server;

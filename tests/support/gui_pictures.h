@@ -41,3 +41,6 @@ inline bool is_dark(uint32_t rgb) {
 }
 // Expects the colour (0xRRGGBB) at a pixel, each channel within tolerance.
 void expect_colour(const Image& picture, int x, int y, uint32_t rgb, int tolerance = 6);
+// The share of pixels whose channels all lie within tolerance of the reference; 0 when the
+// sizes differ.
+double matching_share(const Image& actual, const Image& reference, int tolerance);
