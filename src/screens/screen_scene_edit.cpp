@@ -312,9 +312,10 @@ void add_model(const char* file_name) {
   mesh->set_position(x, ground_height_under(*mesh), z);
 }
 
-void take_answer() {
+// An answer that arrives after the toolbar closed changes nothing: the world is simulated again.
+void take_answer(const Window& w) {
   const GuiPainter& painter = *g_painter;
-  if (!painter.msgbox_answer) return;
+  if (!painter.msgbox_answer || !w.slots[kEditingSlot].integer) return;
   switch (painter.msgbox_tag) {
     case QUESTION_DELETE: delete_objects(still_asked()); break;
     case QUESTION_CLONE: clone_objects(still_asked()); break;
@@ -335,7 +336,7 @@ int screen_scene_edit(Window* window, int message) {
     case GM_REOPEN: enter_edit_mode(w); break;
     case GM_CLOSE: leave_edit_mode(w); break;
     case GM_CLICK: run_button(w, clicked_toolbar_button(w)); break;
-    case GM_ANSWER: take_answer(); break;
+    case GM_ANSWER: take_answer(w); break;
     case GM_DRAW: draw_toolbar_tooltip(w, kTooltips); break;
     default: break;
   }

@@ -364,6 +364,12 @@ TEST_F(SceneEditToolbar, TheAnswerActsOnWhatWasAskedAboutAndIsStillSelected) {
   select({b, c});  // the user picks again while the question is open
   answer(true);
   EXPECT_EQ(free_meshes(), (std::vector<Mesh*>{a, c}));
+
+  // Once the toolbar has closed, an answer changes nothing.
+  click_button(ADD);
+  key('E');
+  choose_file("box_crate.x");
+  EXPECT_EQ(free_meshes(), (std::vector<Mesh*>{a, c}));
 }
 
 TEST_F(SceneEditToolbar, CloneStandsEachModelsCopyOnTopOfItAndSelectsTheCopies) {
@@ -465,6 +471,19 @@ TEST_F(SceneEditToolbar, RunningTheRobotsLeavesTheEditorForTheToolsToolbar) {
   EXPECT_EQ(scene().robots[0]->running, 1);
   key(VK_F5);
   EXPECT_EQ(scene().robots[0]->running, 0);
+}
+
+TEST_F(SceneEditToolbar, LeavingForTheStartScreenWhileEditingEndsEditMode) {
+  Mesh* crate = add_mesh("parts\\box_crate.x", 2.0f, 3.0f);
+  ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+  open_editor();
+  select({crate, scene().robots[0]});
+  shared().leave_simulation();  // the world goes at once, the screens at the next update
+  settle();
+  EXPECT_EQ(g_gui->find_dialog(screen_scene_edit), nullptr);
+  EXPECT_EQ(shared().editor_mode, 0);
+  EXPECT_EQ(shared().selection_count, 0);
+  EXPECT_EQ(g_physics->object_count, 0);
 }
 
 TEST_F(SceneEditToolbar, EveryKeyThatRunsResetsOrArrangesLeavesTheEditorWithItsPhysics) {
