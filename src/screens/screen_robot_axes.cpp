@@ -12,6 +12,7 @@
 #include "shell/input_control.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 Robot* g_axes_view_robot = nullptr;
 
@@ -98,6 +99,9 @@ void add_scroll_strip(Window& w, float lowest) {
   slider.build_frame(0.6f * W - 0.085f, 0.05f - H, 0.6f * W - 0.025f, 0.65f - H, FRAME_VSLIDER);
   w.slots[SLOT_SCROLL_SLIDER].window = &slider;
   w.slots[SLOT_SCROLL_RANGE].real = 0.1f - (lowest + H);
+  // Rows scrolled up pass under the title bar, not over it.
+  for (int type : {CTRL_TITLE, CTRL_CLOSE})
+    if (Control* bar = w.first_control(type)) bar->on_top = 1;
 }
 
 void build(Window& w) {
@@ -204,10 +208,12 @@ void scroll(Window& w, float slider_value) {
   for (int i = 0; i < w.child_count; ++i)
     if (w.children[i] != scroller) w.children[i]->set_position(0, offset);
   int end = w.slots[SLOT_SCROLL_END].integer;
+  // Only upwards: an offset across as well would push the rows out of the panel sideways.
   for (int i = w.slots[SLOT_SCROLL_FIRST].integer; i < end && i < w.control_count; ++i) {
     Control& c = *w.controls[i];
     c.offset_both = 1;
-    c.offset_x = c.offset_y = offset;
+    c.offset_x = 0.0f;
+    c.offset_y = offset;
   }
   w.dirty = 1;
   w.relayout();

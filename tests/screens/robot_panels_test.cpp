@@ -192,6 +192,22 @@ TEST_F(Debugger, SetLineMovesExecutionOnlyWhileStopped) {
   EXPECT_NE(line(), 0);
 }
 
+TEST_F(Debugger, FramesOnTheSameLineLeaveTheListWhereTheUserScrolledIt) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "x = " + std::to_string(i) + "\n";
+  data.write("programs/long.txt", text);
+  robot->load_program("long.txt");
+  frame();
+  Control& thumb = *list().first_control(CTRL_THUMB_V);
+  thumb.offset_y = thumb.committed_y = 0.0f;  // scrolled to the end by the user
+  frame();
+  frame();
+  EXPECT_EQ(thumb.offset_y, 0.0f);
+  EXPECT_EQ(list().list_selected_index(), 0);
+  press(STEP);  // a new line brings the running line back into view
+  EXPECT_GT(thumb.offset_y, 0.0f);
+}
+
 TEST_F(Debugger, RemovingAndReloadingEmptyTheBreakpoints) {
   for (int k : {REMOVE, RELOAD}) {
     SCOPED_TRACE(k);
@@ -479,6 +495,7 @@ TEST_F(AxesPanel, RowsTallerThanTheViewGetAScrollStrip) {
       reset = panel.controls[i];
   ASSERT_NE(reset, nullptr);
   EXPECT_GT(reset->y1 + reset->offset_y, -g_painter->gui_half_height);
+  EXPECT_EQ(reset->offset_x, 0.0f);  // up into view, not sideways out of the panel
 }
 
 TEST_F(AxesPanel, WithoutARobotOnlyTheTwoButtonsShow) {
