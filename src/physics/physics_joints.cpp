@@ -6,6 +6,7 @@
 #include "physics/axis_map.h"
 #include "platform/platform_log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -192,6 +193,13 @@ void PhysicsWorld::destroy_joint(int joint) {
   dJointDestroy(joints[joint]);
   joints[joint] = nullptr;
   if (joint == joint_count - 1) --joint_count;
+}
+
+void PhysicsWorld::remove_joint(int joint) {
+  if (joint < 0 || joint >= joint_count) return;
+  if (joints[joint]) dJointDestroy(joints[joint]);
+  std::copy(joints + joint + 1, joints + joint_count, joints + joint);
+  joints[--joint_count] = nullptr;
 }
 
 void PhysicsWorld::get_joint_bodies(int joint, int& a, int& b) const {

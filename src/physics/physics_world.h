@@ -105,6 +105,8 @@ class PhysicsWorld {
   void set_motor(int joint, float speed, float force);
   void set_motor2(int joint, float speed, float force);
   void destroy_joint(int joint);
+  // Destroys the joint and closes the gap: later joints move down one and the count drops.
+  void remove_joint(int joint);
   void get_joint_bodies(int joint, int& a, int& b) const;
   bool are_connected(int i, int j) const;
   // The anchor, for a slider or fixed joint the position of its second body; false (nothing

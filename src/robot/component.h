@@ -30,6 +30,10 @@ class Component {
   void release_parts();
   // Registers the meshes of a loaded frame tree as parts, depth first.
   void add_hierarchy_parts(SceneObject* node);
+  // The model parts\<model>.x, unturned at the origin, as a new part with its physics object
+  // (below "objects") or as a dummy (a child of the robot, no physics). Null when the model
+  // does not load or the part rows are full (logged).
+  SceneObject* add_model(const char* model, bool as_part);
 
   char name[kRowNameChars] = {};
   Robot* robot = nullptr;  // not owned

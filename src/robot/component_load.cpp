@@ -342,6 +342,21 @@ void Component::add_hierarchy_parts(SceneObject* node) {
   for (int i = 0; i < node->child_count; ++i) add_hierarchy_parts(node->children[i]);
 }
 
+SceneObject* Component::add_model(const char* model, bool as_part) {
+  Reading at{name, 0};
+  if (as_part && part_count >= kComponentRows) {
+    log_line(at, "more than %d parts, %.60s not added", kComponentRows, model);
+    return nullptr;
+  }
+  if (!robot) return nullptr;
+  Mesh* mesh = load_model_mesh(as_part ? objects_group() : robot, model, at);
+  if (!mesh) return nullptr;
+  mesh->owner = robot;
+  mesh->set_material_kind(model);
+  if (as_part) add_part_row(mesh, add_part_object(mesh));
+  return mesh;
+}
+
 void Component::add_part_row(SceneObject* part, int body) {
   parts[part_count] = part;
   part_body[part_count] = body;

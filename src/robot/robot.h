@@ -61,6 +61,14 @@ class Robot : public SceneObject {
   void move_component(int row, float dx, float dy, float dz);
   // Every part off, sounds stopped, the robot neither updated nor drawn (when it explodes).
   void disable_bodies();
+  // The robot unturned at the absolute world origin, its lowest point on the ground.
+  void seat_on_ground();
+  // Physics object body was removed and the later ones moved down one: every row that named it
+  // names none, and rows naming later objects follow them (editors).
+  void forget_body(int body);
+  // Physics joint joint was removed and the later ones moved down one: components lose it from
+  // their joint lists, inputs that drove it drive none (the rows stay), later joints follow.
+  void forget_joint(int joint);
 
   // Writers (robot_writers.cpp). Each writes through a temporary file: on failure the old file
   // stays, "Could not write <file>" reaches the log and the status line, and the result is false.

@@ -5,6 +5,9 @@
 
 #include "physics/physics_world.h"
 #include "robot/component.h"
+#include "scene/scene_proxie.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -58,4 +61,62 @@ void Robot::disable_bodies() {
   }
   stop_sounds();
   enabled = false;
+}
+
+void Robot::seat_on_ground() {
+  gather_parts();
+  reset_transform();
+  compute_bounds();
+  const float* o = g_scene_proxie ? g_scene_proxie->origin_offset : nullptr;
+  float ox = o ? o[0] : 0.0f, oy = o ? o[1] : 0.0f, oz = o ? o[2] : 0.0f;
+  set_position(-ox, -bounds_min.y - oy, -oz);
+  scatter_parts();
+}
+
+namespace {
+
+// An index into a table that lost row gone: none for that row, one lower above it.
+void follow_removed(int32_t& index, int gone) {
+  if (index == gone) index = kNoIndex;
+  else if (index > gone) --index;
+}
+
+// Takes the joint list entry at row out of a component, its axis word with it.
+void drop_joint_row(Component& c, int row) {
+  std::copy(c.joint_index + row + 1, c.joint_index + c.joint_count, c.joint_index + row);
+  for (int r = row; r + 1 < c.joint_count; ++r)
+    std::copy(c.joint_axis[r + 1], c.joint_axis[r + 1] + kAxisWordChars, c.joint_axis[r]);
+  --c.joint_count;
+  c.joint_index[c.joint_count] = 0;
+  c.joint_axis[c.joint_count][0] = '\0';
+}
+
+}  // namespace
+
+void Robot::forget_body(int body) {
+  for (int c = 0; c < component_count; ++c) {
+    Component& component = *components[c];
+    for (int i = 0; i < component.part_count; ++i) follow_removed(component.part_body[i], body);
+  }
+  for (int i = 0; i < input_count; ++i) {
+    follow_removed(inputs.body1[i], body);
+    follow_removed(inputs.body2[i], body);
+  }
+  for (int i = 0; i < output_count; ++i) follow_removed(outputs.body[i], body);
+  for (int i = 0; i < actuator_count; ++i) follow_removed(actuators.body[i], body);
+  for (int i = 0; i < wing_count; ++i) follow_removed(wings.body[i], body);
+}
+
+void Robot::forget_joint(int joint) {
+  for (int c = 0; c < component_count; ++c) {
+    Component& component = *components[c];
+    for (int r = component.joint_count - 1; r >= 0; --r) {
+      if (component.joint_index[r] == joint) drop_joint_row(component, r);
+      else if (component.joint_index[r] > joint) --component.joint_index[r];
+    }
+    if (component_joint[c] > joint) --component_joint[c];
+  }
+  for (int i = 0; i < input_count; ++i) follow_removed(inputs.joint[i], joint);
+  for (int i = 0; i < output_count; ++i)
+    if (outputs.magnet_joint[i] > joint) --outputs.magnet_joint[i];
 }

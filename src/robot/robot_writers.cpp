@@ -307,17 +307,6 @@ void append_row_lines(const Robot& robot, std::string& out, const Numbering& num
     append(out, "[sound]\t%s\t%g\n", robot.sounds.name[i], robot.sounds.range[i]);
 }
 
-// The robot at the absolute world origin, unturned, its lowest point on the ground.
-void seat_on_ground(Robot& robot) {
-  robot.gather_parts();
-  robot.reset_transform();
-  robot.compute_bounds();
-  const float* o = g_scene_proxie ? g_scene_proxie->origin_offset : nullptr;
-  float ox = o ? o[0] : 0.0f, oy = o ? o[1] : 0.0f, oz = o ? o[2] : 0.0f;
-  robot.set_position(-ox, -robot.bounds_min.y - oy, -oz);
-  robot.scatter_parts();
-}
-
 }  // namespace
 
 bool Robot::save_file(const char* name, int skip_row) {
@@ -359,6 +348,6 @@ bool Robot::save_component_file(const char* name) {
   append_row_lines(*this, out, numbers);
   out += "\n@\nThis component was saved by the program\n";
   bool written = write_robot_text(path, out);
-  seat_on_ground(*this);
+  seat_on_ground();
   return written;
 }

@@ -18,4 +18,8 @@ void register_screens() {
   set_screen_procedure(ScreenId::keys, screen_keys);
   set_screen_procedure(ScreenId::about, screen_about);
   set_screen_procedure(ScreenId::program_index, screen_program_index);
+  set_screen_procedure(ScreenId::load_robot, screen_load_robot);
+  set_screen_procedure(ScreenId::load_program, screen_load_program);
+  set_screen_procedure(ScreenId::edit_robot, screen_edit_robot);
+  set_screen_procedure(ScreenId::edit_components, screen_edit_components);
 }

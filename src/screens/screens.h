@@ -83,3 +83,27 @@ int screen_about(Window* window, int message);
 // The keywords with their help; each reopening (F1) describes the next token of line
 // g_help_line of the selected robot's program, g_help_token counting the tokens from 0.
 int screen_program_index(Window* window, int message);
+
+// Load Program: the program files and the chosen one's source; "Load >>" and "New" give the
+// selected robot a program and show the program debugger's layout; "Delete" asks first.
+int screen_load_program(Window* window, int message);
+
+// Load Robot: the robot and component files and the robots in the scene, with a turning
+// preview; adds, removes and selects robots, deletes a file after a question, opens the editor.
+int screen_load_robot(Window* window, int message);
+
+// What an editor has chosen and whether its work is unsaved, as its Close button would find it.
+struct EditorStatus {
+  int choice;
+  bool unsaved;
+};
+
+// The robot editor: a robot assembled from components with their offsets, saved as a robot
+// file; hands a component to the component editor.
+int screen_edit_robot(Window* window, int message);
+EditorStatus edit_robot_status();
+
+// The component editor: parts, dummies, joints with their inputs, and lights of one component,
+// saved as a component file. It follows the scene editor's current object on GM_REFRESH.
+int screen_edit_components(Window* window, int message);
+EditorStatus edit_components_status();

@@ -31,6 +31,13 @@ void wrap_three(float& angle, float& start, float& look) {
 
 bool in_editor() { return (g_scene_proxie->editor_mode & kEditMode) != 0; }
 
+// The component editor, while it shows, follows the part picked in the view.
+void tell_component_editor() {
+  Window* editor =
+      g_gui ? g_gui->find_dialog(screen_procedure(ScreenId::edit_components)) : nullptr;
+  if (editor && editor->visible) editor->send(GM_REFRESH);
+}
+
 }  // namespace
 
 InputControl::InputControl(Scene& scene) : scene_(scene) {}
@@ -132,7 +139,9 @@ void InputControl::on_left_down(int x, int y) {
   // A press the GUI took is its own until the button comes up.
   if (shared.gui_mouse_captured) return;
   if (in_editor()) {
+    SceneObject* before = shared.current_object;
     shared.editor_pick(static_cast<float>(x), static_cast<float>(y));
+    if (shared.current_object != before) tell_component_editor();
     return;
   }
   SceneObject* picked = shared.pick_object(static_cast<float>(x), static_cast<float>(y));
