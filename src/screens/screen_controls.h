@@ -38,3 +38,10 @@ inline Window* selecting_child(const Window& w) {
   int index = w.hit_child;
   return index > 0 && index <= w.child_count ? w.children[index - 1] : nullptr;
 }
+
+// Fills a list with the names of the files matching pattern (as "programs\*.txt"), each cut at
+// its last '.', leaving out names of two characters or fewer.
+void fill_with_file_names(Window& list, const char* pattern);
+
+// The text of a list's chosen item, or null when nothing is chosen.
+const char* chosen_item(const Window& list);
