@@ -172,8 +172,12 @@ void InputControl::open_robot_menu(int x, int y) {
   if (!g_gui || !g_painter || !g_scene_proxie->pixel_to_ndc(ndc_x, ndc_y, x, y)) return;
   g_gui->open_screen(ScreenId::robot_menu);
   Window* menu = g_gui->find_dialog(screen_procedure(ScreenId::robot_menu));
-  if (menu)
-    menu->set_position(ndc_x * g_painter->gui_half_width, ndc_y * g_painter->gui_half_height);
+  if (!menu) return;
+  menu->set_position(ndc_x * g_painter->gui_half_width, ndc_y * g_painter->gui_half_height);
+  // The mouse rests on the menu's first buttons: hovered from the start, so that the menu
+  // stays open until the mouse leaves it.
+  g_gui->update_tree_matrices();
+  g_gui->mouse_move(x, y, 0);
 }
 
 void InputControl::select_robot(Robot& robot) {

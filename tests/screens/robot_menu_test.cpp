@@ -4,6 +4,7 @@
 // the hotkeys and joystick actions that open screens and choose layouts.
 
 #include "gui/gui_manager.h"
+#include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
 #include "render/gui_command.h"
@@ -17,6 +18,9 @@
 #include "support/bundled_world_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,8 @@ TEST_F(RobotMenu, ARightClickOnTheGroundOpensNoMenu) {
 
 TEST_F(RobotMenu, StaysWhileTheMouseIsOnItAndHidesWithinASecondOfLeaving) {
   right_click_robot();
+  for (int i = 0; i < 30; ++i) tick(100);
+  EXPECT_TRUE(shown(screen_robot_menu)) << "the mouse stayed where the menu opened";
   int x = 0, y = 0;
   menu_pixel(0.1f, -0.15f, x, y);  // on "Show Axes"
   mouse(EventKind::mouse_move, 0, x, y);
@@ -235,6 +241,77 @@ TEST_F(RobotMenu, JoystickActionsChangeTheLayoutAndClearTheScreen) {
   EXPECT_EQ(g_scene_proxie->screen_layout, 0);
   EXPECT_FALSE(shown(stand_in<2>)) << "the open dialogs are closed";
   EXPECT_TRUE(shown(screen_tools)) << "and the toolbar is back";
+}
+
+}  // namespace
+
+namespace {
+
+// The Tools toolbar's robot buttons on a world with robots.
+struct ToolbarOnRobots : RobotMenu {
+  void click_tool(int n) {
+    GuiPainter& p = *g_painter;
+    float x = 0.95f * p.gui_half_width;
+    float y = p.gui_half_height - 0.1f - 0.11f * p.gui_half_height * n - 0.05f * p.gui_half_height;
+    int px =
+        static_cast<int>((x / p.gui_half_width + 1.0f) * 0.5f * app->d3d_app->back_buffer_width);
+    int py =
+        static_cast<int>((1.0f - y / p.gui_half_height) * 0.5f * app->d3d_app->back_buffer_height);
+    mouse(EventKind::mouse_move, 0, px, py);
+    mouse(EventKind::mouse_down, 0, px, py);
+    mouse(EventKind::mouse_up, 0, px, py);
+    tick();
+  }
+  std::vector<int> running() const {
+    std::vector<int> out;
+    for (int i = 0; i < scene().robot_count; ++i) out.push_back(scene().robots[i]->running);
+    return out;
+  }
+  Scene& scene() const { return *app->scene; }
+};
+
+TEST_F(ToolbarOnRobots, GoBreakAndRestartActOnEveryRobot) {
+  for (int i = 0; i < scene().robot_count; ++i) scene().robots[i]->load_program("cart.txt");
+  click_tool(10);  // Go
+  EXPECT_EQ(running(), (std::vector<int>{1, 1}));
+  click_tool(11);  // Break
+  EXPECT_EQ(running(), (std::vector<int>{0, 0}));
+  click_tool(10);
+  for (int i = 0; i < 5; ++i) tick();
+  click_tool(12);  // Restart
+  EXPECT_EQ(running(), (std::vector<int>{0, 0}));
+}
+
+TEST_F(ToolbarOnRobots, ResetPositionPutsTheRobotsBackAndStopsThem) {
+  g_physics->rebuild(false);  // the poses the scene stores
+  Robot& robot = *scene().robots[0];
+  Vector3 stored = robot.components[0]->parts[0]->world_position();
+  robot.load_program("cart_patrol.txt");
+  click_tool(10);  // Go: the cart drives off
+  for (int i = 0; i < 60; ++i) tick();
+  Vector3 driven = robot.components[0]->parts[0]->world_position();
+  ASSERT_GT(std::hypot(driven.x - stored.x, driven.z - stored.z), 0.2f);
+  g_scene_proxie->log_message("old line");
+  click_tool(13);  // Reset Position
+  Robot& again = *scene().robots[0];
+  Vector3 back = again.components[0]->parts[0]->world_position();
+  EXPECT_NEAR(back.x, stored.x, 1e-2f);
+  EXPECT_NEAR(back.z, stored.z, 1e-2f);
+  EXPECT_EQ(running(), (std::vector<int>{0, 0}));
+  for (int i = 0; i < g_scene_proxie->log_count && i < kLogLines; ++i)
+    EXPECT_STRNE(g_scene_proxie->log_lines[i], "old line");
+}
+
+TEST_F(ToolbarOnRobots, ToggleViewTurnsTheCameraThroughItsModesOnlyWithASelectedRobot) {
+  scene().set_camera_mode(CAMERA_FREE);
+  click_tool(7);
+  EXPECT_EQ(scene().camera_mode, CAMERA_FREE) << "no robot selected";
+  scene().select_robot(0);
+  const int modes[] = {CAMERA_MOUNTED, CAMERA_CHASE, CAMERA_FREE};
+  for (int mode : modes) {
+    click_tool(7);
+    EXPECT_EQ(scene().camera_mode, mode);
+  }
 }
 
 }  // namespace
