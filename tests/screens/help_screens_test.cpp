@@ -91,10 +91,9 @@ struct HelpScreens : GuiDriver {
     }
     FAIL() << "no tab " << text;
   }
-  // The selected robot, running the program text.
+  // The selected robot, its program compiled from text.
   void select_robot_with(const char* text) {
-    robot.program = new Program;  // the robot deletes it
-    robot.program->allocate_buffers();
+    ASSERT_NE(robot.program, nullptr);
     robot.program->clear();
     robot.program->set_source(text, static_cast<int>(std::strlen(text)));
     robot.program->compile();

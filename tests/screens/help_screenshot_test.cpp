@@ -36,9 +36,8 @@ int draw_help(App& app, Platform& platform, const fs::path& out) {
   app.gui->on_resize();
   app.scene->on_key_down('K', false);
   if (!write_gui_picture(app, platform, out / kKeys)) return 5;
-  Robot robot;
-  robot.program = new Program;  // the robot deletes it
-  robot.program->allocate_buffers();
+  Robot robot;  // with its program
+  if (!robot.program) return 7;
   const char* line = "speed = 2 * 3\r\n";
   robot.program->set_source(line, static_cast<int>(std::strlen(line)));
   robot.program->compile();
