@@ -93,7 +93,10 @@ void draw_picture(const Control& c, const Rect& r, DeviceTexture* picture) {
   } else if (picture && c.point_filtered) {
     draw_point_filtered(r, picture);
   } else if (picture) {
-    p.draw_textured_rect(r.x1, r.y1, r.x2, r.y2, kOpaqueWhite, picture);
+    uint32_t colour = kOpaqueWhite;
+    if (c.faded)
+      colour = static_cast<uint32_t>(std::clamp(c.fill_colour[3], 0, 255)) << 24 | 0x00FFFFFFu;
+    p.draw_textured_rect(r.x1, r.y1, r.x2, r.y2, colour, picture);
   }
   if (c.side_image && c.type != CTRL_KNOB && !(picture && c.point_filtered))
     p.draw_textured_rect(side.x1, side.y1, side.x2, side.y2, kOpaqueWhite, c.side_image);

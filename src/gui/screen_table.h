@@ -26,6 +26,7 @@ enum class ScreenId : int {
   data,
   robot_log,
   load_situation,
+  save_situation,
   load_robot,
   load_program,
   edit_robot,

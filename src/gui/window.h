@@ -197,6 +197,7 @@ class Control {
   uint8_t font_small = 0;
   uint8_t edit_box = 0;
   uint8_t point_filtered = 0;
+  uint8_t faded = 0;  // the picture is drawn at the fill alpha, not opaque (a fading preview)
 
  private:
   int text_capacity_ = 0;

@@ -12,6 +12,23 @@ void register_screens();
 // simulation for the start screen, or on the start screen ends the program.
 int screen_quit(Window* window, int message);
 
+// The menu bar of the simulation (the root's procedure there) and its five drop-down menus.
+int screen_main_menu(Window* window, int message);
+int screen_menu_game(Window* window, int message);
+int screen_menu_view(Window* window, int message);
+int screen_menu_robot(Window* window, int message);
+int screen_menu_options(Window* window, int message);
+int screen_menu_help(Window* window, int message);
+
+// The start screen (the root's procedure there): Load, Start, Settings, Help and Exit, and the
+// picture of the autosaved scene fading in while the mouse rests on Start.
+int screen_start(Window* window, int message);
+// The preview's opacity, 0 to 255.
+extern float g_start_fade;
+// From the start screen into the simulation: a fresh world, and the GUI command that builds the
+// menu bar and the toolbar on the next update. Nothing when the start screen is not showing.
+void leave_start_screen();
+
 // The Tools toolbar: sixteen buttons for the loading screens, the robot panels, the layouts,
 // the camera, the robots' programs, the editors, the graphic options and the keys help.
 int screen_tools(Window* window, int message);

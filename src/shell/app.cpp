@@ -178,8 +178,9 @@ int run_program(App& app) {
   }
   platform.show_window();
   d3d.show_main_window();
-  // The program opens on the world it was closed on.
-  app.scene->load_situation(kAutosaveSituation);
+  // The program opens on the start screen, whose Start resumes the world it was closed on.
+  // Without a start screen in the GUI's table it opens on that world straight away.
+  if (!d3d.start_screen) app.scene->load_situation(kAutosaveSituation);
 
   int exit_code = 0;
   for (;;) {

@@ -18,21 +18,9 @@ namespace {
 
 constexpr int kSide = 128;
 
-struct PainterTest : OffscreenDevice {
-  PainterTest() : OffscreenDevice(kSide, kSide) {}
+struct PainterTest : OffscreenPainter {
+  PainterTest() : OffscreenPainter(kSide, kSide) {}
 
-  void SetUp() override {
-    OffscreenDevice::SetUp();
-    if (HasFatalFailure()) return;
-    set_2d_states();
-    painter = std::make_unique<GuiPainter>();
-    g_painter = painter.get();
-  }
-  void TearDown() override {
-    painter.reset();
-    g_painter = nullptr;
-    OffscreenDevice::TearDown();
-  }
   void clear(uint32_t colour = 0xFF808080u) { d->clear(CLEAR_TARGET, colour, 1.0f, 0); }
   // The pixel at device coordinates (x, y), y up.
   Rgb at_device(float x, float y) const {
@@ -40,8 +28,6 @@ struct PainterTest : OffscreenDevice {
     int py = std::min(kSide - 1, static_cast<int>((1 - y) / 2 * kSide));
     return at(px, py);
   }
-
-  std::unique_ptr<GuiPainter> painter;
 };
 
 TEST_F(PainterTest, BevelFramesAreRaisedOrSunken) {

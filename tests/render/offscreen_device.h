@@ -5,6 +5,7 @@
 #include "platform/render_device.h"
 #include "platform/sdl_platform.h"
 #include "render/d3d_app.h"
+#include "render/gui_painter.h"
 #include "support/driver_allocations.h"
 #include "support/offscreen_gl.h"
 #include "support/temp_data_folder.h"
@@ -73,4 +74,22 @@ struct OffscreenDevice : ::testing::Test {
     EXPECT_NEAR(got.g, want.g, tolerance) << where;
     EXPECT_NEAR(got.b, want.b, tolerance) << where;
   }
+};
+
+// The same in the GUI's 2-D states, with a painter as g_painter.
+struct OffscreenPainter : OffscreenDevice {
+  using OffscreenDevice::OffscreenDevice;
+  void SetUp() override {
+    OffscreenDevice::SetUp();
+    if (HasFatalFailure()) return;
+    set_2d_states();
+    painter = std::make_unique<GuiPainter>();
+    g_painter = painter.get();
+  }
+  void TearDown() override {
+    painter.reset();
+    g_painter = nullptr;
+    OffscreenDevice::TearDown();
+  }
+  std::unique_ptr<GuiPainter> painter;
 };

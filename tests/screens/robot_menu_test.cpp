@@ -52,8 +52,8 @@ struct RobotMenu : BundledWorldFixture {
     set_screen_procedure(ScreenId::load_robot, stand_in<7>);
     start(false);
     g_scene_proxie->num_birds = 0;
-    scene().populate();
-    tick();  // the GUI enters the simulation
+    leave_start_screen();  // a fresh world
+    tick();                // the GUI enters the simulation
     Camera& camera = scene().camera;
     camera.set_position(0.0f, 2.0f, -8.0f);
     camera.frame_move(0.0f, 0.0f);

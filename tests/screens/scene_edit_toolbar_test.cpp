@@ -51,8 +51,8 @@ struct SceneEditToolbar : BundledWorldFixture {
     register_screens();
     start(false);
     g_scene_proxie->num_birds = 0;
-    scene().populate();
-    scene().tick();  // the first tick enters the simulation: the Tools toolbar shows
+    leave_start_screen();  // a fresh world
+    scene().tick();        // the first tick enters the simulation: the Tools toolbar shows
     settle();
   }
   void TearDown() override {

@@ -85,6 +85,7 @@ int take_pictures(const std::string& display, const fs::path& out) {
   app.d3d_app->color_scheme = 3;  // the default, whatever a settings file said
   platform.show_window();
   Scene& scene = *app.scene;
+  leave_start_screen();
   draw_frames(scene, 2);  // the first tick enters the simulation
   scene.load_situation("situations\\tutorial.txt");
   if (!draw_until_waiting(scene)) return 5;

@@ -1,6 +1,6 @@
-// The real program on a real X server: it shows its window, draws its frames straight into it
-// the right way up (sky above, ground below), and ends with exit code 0 when the window system
-// asks the window to close, leaving Logfile.txt behind.
+// The real program on a real X server: it shows its window on the start screen, draws the world
+// that Start opens straight into it the right way up (sky above, ground below), and ends with
+// exit code 0 when the window system asks the window to close, leaving Logfile.txt behind.
 
 #include "support/temp_data_folder.h"
 #include "support/xvfb.h"
@@ -10,6 +10,7 @@
 #include "support/x_windows.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <csignal>
@@ -44,6 +45,25 @@ double blueness(Display* dpy, Window w, double from, double to) {
     }
   XDestroyImage(image);
   return sum / (static_cast<double>(attrs.width) * (y1 - y0));
+}
+
+// A click on the start screen's Start button, in the middle of where the screen puts it.
+void press_start(Display* dpy, Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs)) return;
+  double half_w = attrs.width / 640.0, half_h = attrs.height / 480.0;
+  double s = half_w < half_h ? half_w : half_h;
+  int x = static_cast<int>((-0.8 * s / half_w + 1.0) * 0.5 * attrs.width);
+  int y = static_cast<int>((1.0 - 0.59) * 0.5 * attrs.height);
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(dpy, -1, root_x, root_y, 0);
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  XTestFakeButtonEvent(dpy, 1, True, 0);
+  XTestFakeButtonEvent(dpy, 1, False, 0);
+  XSync(dpy, False);
 }
 
 TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) {
@@ -87,7 +107,10 @@ TEST(ProgramWindow, ShowsItsWindowWithItsIconAndItsWorldAndExitsZeroWhenClosed) 
     icon_size(dpy, window, icon_width, icon_height);
     EXPECT_EQ(icon_width, 48) << "the window shows the program's icon";
     EXPECT_EQ(icon_height, 48);
-    // The fresh world's free camera looks level: the blue dome above, the plain ground below.
+    // It opens on the start screen; Start with no autosaved scene gives a fresh world, whose
+    // free camera looks level: the blue dome above, the plain ground below.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    press_start(dpy, window);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     double sky = blueness(dpy, window, 0.05, 0.2), ground = blueness(dpy, window, 0.8, 0.95);
     EXPECT_GT(sky, ground + 30) << "sky " << sky << ", ground " << ground;

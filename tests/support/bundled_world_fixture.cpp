@@ -3,6 +3,8 @@
 #include "platform/null_render_device.h"
 #include "platform/platform.h"
 #include "render/d3d_app.h"
+#include "render/gui_command.h"
+#include "render/gui_painter.h"
 #include "shell/scene.h"
 
 #include <filesystem>
@@ -15,7 +17,14 @@ void BundledWorldFixture::start(bool populate) {
   app = std::make_unique<App>(platform);
   app->d3d_app->system_factory = make_null_render_system;
   ASSERT_TRUE(app->scene->startup(platform));
-  if (populate) app->scene->populate();
+  if (!populate) return;
+  // A world belongs to the simulation: off the start screen, when the screens put it up, as
+  // its Start goes there.
+  if (app->d3d_app->start_screen) {
+    app->d3d_app->start_screen = 0;
+    app->painter->pending_command = GUI_CMD_ENTER_SIMULATION;
+  }
+  app->scene->populate();
 }
 
 void BundledWorldFixture::TearDown() {

@@ -21,7 +21,8 @@ struct BundledWorldFixture : ::testing::Test {
   HeadlessPlatform platform;
   std::unique_ptr<App> app;
 
-  // populate: whether the world is built before the test starts.
+  // populate: whether the world is built before the test starts; with a world the next tick
+  // enters the simulation.
   void start(bool populate);
   void TearDown() override;
   Scene& scene();

@@ -31,6 +31,8 @@ int run_child(const std::string& display, int width, int height,
   window_spec.height = height;
   if (!platform.open_window(window_spec)) return 3;
   register_screens();
+  // The screens alone on black, as their references show them: no start screen behind them.
+  set_screen_procedure(ScreenId::start, nullptr);
   App app(platform);
   app.d3d_app->system_factory = create_gl_render_system;
   std::snprintf(app.d3d_app->title, sizeof app.d3d_app->title, "%s", "Quorvane");
