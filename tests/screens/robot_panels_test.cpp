@@ -467,6 +467,27 @@ TEST_F(AxesPanel, ALightsBoxSwitchesItsVariable) {
   EXPECT_EQ(robot.lights.value[0], 0.0f);
 }
 
+TEST_F(AxesPanel, ResetAxesZeroesTheInputsAndEnableJoystickSwitchesTheSetting) {
+  Robot& robot = add_robot("cart.cfg");
+  Window& panel = open(ScreenId::robot_axes);
+  auto button = [&](const char* text) -> Control& {
+    for (int i = 0; i < panel.control_count; ++i)
+      if (panel.controls[i]->text && std::string(panel.controls[i]->text) == text)
+        return *panel.controls[i];
+    ADD_FAILURE() << text;
+    return *panel.controls[0];
+  };
+  robot.set_input_normalised(0, 1.0f);
+  ASSERT_EQ(robot.inputs.value[0], 15.0f);
+  click(panel, button("Reset Axes"));
+  EXPECT_EQ(robot.inputs.value[0], 0.0f);
+  bool before = app->d3d_app->use_joystick;
+  click(panel, button("Enable Joystick"));
+  EXPECT_NE(app->d3d_app->use_joystick, before);
+  click(panel, button("Enable Joystick"));
+  EXPECT_EQ(app->d3d_app->use_joystick, before);
+}
+
 TEST_F(AxesPanel, RowsTallerThanTheViewGetAScrollStrip) {
   write_many_inputs(30);
   struct Case {
@@ -627,6 +648,26 @@ TEST_F(StructureDiagram, ThePanelShowsTheRobotOrAskForOne) {
   scene().render();
   EXPECT_STREQ(panel.first_control(CTRL_TITLE)->text, "Structure - cart.cfg");
   EXPECT_EQ(panel.first_control(CTRL_BODY)->draggable, 1);
+}
+
+TEST_F(StructureDiagram, DraggingTheBodyPansTheDiagram) {
+  add_robot("cart.cfg");
+  Window& panel = open(ScreenId::robot_structure);
+  Control& body = *panel.first_control(CTRL_BODY);
+  float x0 = body.offset_x, y0 = body.offset_y;
+  EXPECT_NEAR(x0, panel.frame_rect[0] + 0.1f, 1e-5f);
+  EXPECT_NEAR(y0, panel.frame_rect[3] - 0.25f, 1e-5f);
+  float x = mid_x(panel, body), y = mid_y(panel, body);
+  mouse(EventKind::mouse_down, x, y);
+  mouse(EventKind::mouse_move, x + 0.2f, y - 0.1f);
+  mouse(EventKind::mouse_up, x + 0.2f, y - 0.1f);
+  EXPECT_NEAR(body.offset_x, x0 + 0.2f, 0.01f);
+  EXPECT_NEAR(body.offset_y, y0 - 0.1f, 0.01f);
+  scene().render();
+  // The header's outline starts at its lower left corner, the diagram's origin less 0.075.
+  ASSERT_GT(g_structure_vertex_count, 0);
+  EXPECT_NEAR(g_structure_vertices[0].x, body.offset_x, 1e-5f);
+  EXPECT_NEAR(g_structure_vertices[0].y, body.offset_y - 0.075f, 1e-5f);
 }
 
 // --- the letter keys --------------------------------------------------------------------------
