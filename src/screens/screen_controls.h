@@ -2,15 +2,7 @@
 // Small helpers the screens share for building and reading their controls.
 
 #include "gui/window.h"
-
-// A control of a kind at a rectangle with its text.
-inline Control& add_control(Window& w, float x1, float y1, float x2, float y2, int type,
-                            const char* text) {
-  Control& control = *w.add_control();
-  control.set(x1, y1, x2, y2, type);
-  control.set_text(text);
-  return control;
-}
+#include "screens/screen_helpers.h"
 
 // A child window built as a frame of a kind (a list or a text view).
 inline Window& add_framed_child(Window& w, float x1, float y1, float x2, float y2, int frame) {
@@ -25,12 +17,9 @@ inline const Control* clicked_control(const Window& w) {
   return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
 }
 
-// The slot that holds the clicked control, or -1.
+// The slot (0 to slot_count - 1) that holds the clicked control, or -1.
 inline int clicked_slot(const Window& w, int slot_count) {
-  const Control* clicked = clicked_control(w);
-  for (int i = 0; clicked && i < slot_count; ++i)
-    if (w.slots[i].control == clicked) return i;
-  return -1;
+  return slot_of_control(w, w.pressed_control, 0, slot_count);
 }
 
 // The child window a GM_CHILD_SELECT comes from, or null.

@@ -11,7 +11,6 @@
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
 #include "screens/screen_controls.h"
-#include "shell/scene.h"
 
 #include <cstdio>
 
@@ -75,14 +74,9 @@ void show_source(Window& w) {
 
 // The selected robot, or null after telling the user why there is none.
 Robot* robot_or_say_why(Window& w) {
-  Scene* scene = g_scene;
-  if (scene && scene->selected_robot) return scene->selected_robot;
-  bool any = scene && scene->robot_count > 0;
-  if (g_gui)
-    g_gui->message_box(&w, "No Robot Selected",
-                       any ? "You need to select your robot" : "You need to load a robot first",
-                       MSGBOX_INFO, 0, "");
-  return nullptr;
+  Robot* robot = selected_robot();
+  if (!robot) tell_no_robot_selected(w);
+  return robot;
 }
 
 // The window closes and the program debugger's layout is chosen on the next GUI update.
@@ -92,7 +86,7 @@ void hand_over(Window& w) {
     g_painter->msgbox_tag = kProgramLayout;
     g_painter->pending_command = GUI_CMD_SET_LAYOUT;
   }
-  g_scene_proxie->play_sound(0, false);
+  play_click();
 }
 
 void load(Window& w) {
@@ -135,7 +129,7 @@ void answer(Window& w) {
   std::snprintf(path, sizeof path, "programs\\%s.txt", g_delete_name);
   g_file_util.delete_file(path);
   g_delete_name[0] = '\0';
-  g_scene_proxie->play_sound(0, false);
+  play_click();
   set_up(w);
 }
 

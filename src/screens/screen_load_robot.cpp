@@ -157,7 +157,7 @@ void add_chosen(Window& w) {
   if (!scene->add_robot(file, true)) g_scene_proxie->set_status("No room for another robot");
   scene->select_robot(scene->robot_count - 1);
   refresh_loaded(w);
-  g_scene_proxie->play_sound(0, false);
+  play_click();
 }
 
 void remove_chosen(Window& w) {
@@ -165,7 +165,7 @@ void remove_chosen(Window& w) {
   if (!g_scene || row < 0) return;
   g_scene->remove_robot(row);
   refresh_loaded(w);
-  g_scene_proxie->play_sound(0, false);
+  play_click();
 }
 
 void ask_delete(Window& w) {
@@ -190,7 +190,7 @@ void answer(Window& w) {
   g_file_util.delete_file(path);
   g_delete_name[0] = '\0';
   fill_files(w, robot ? SLOT_ROBOTS : SLOT_COMPONENTS);
-  if (robot) g_scene_proxie->play_sound(0, false);
+  if (robot) play_click();
 }
 
 void click(Window& w) {

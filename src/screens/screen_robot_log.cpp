@@ -4,7 +4,6 @@
 #include "screens/screens.h"
 
 #include "platform/atomic_file.h"
-#include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 #include "screens/screen_controls.h"
 
@@ -61,16 +60,11 @@ void build(Window& w) {
   w.visible = 1;
   w.has_maximise = 1;
   w.wants_frame = 1;
-  float W = g_painter ? g_painter->gui_half_width : 1.0f;
-  float H = g_painter ? g_painter->gui_half_height : 1.0f;
-  float x1 = -W, y1 = -H, x2 = -W + (w.maximised ? 0.8f : 0.3f) * W, y2 = -H + 1.198f * H;
-  if (w.use_stored_rect) {
-    x1 = w.frame_rect[0];
-    y1 = w.frame_rect[1];
-    x2 = w.frame_rect[2];
-    y2 = w.frame_rect[3];
-  }
-  w.build_frame(x1, y1, x2, y2, FRAME_DIALOG_RESIZABLE);
+  float W = gui_half_width(), H = gui_half_height();
+  // In the lower left corner of the view unless the toolkit gives the panel its rectangle.
+  float half_w = (w.maximised ? 0.4f : 0.15f) * W;
+  PanelRect r = build_panel_frame(w, half_w, 0.599f * H, -W + half_w, -H + 1.198f * H);
+  float x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
   w.set_title("Robot Log");
   float u = 0.5f * W;
   w.slots[SLOT_LIST].window =
@@ -95,7 +89,7 @@ void click(Window& w) {
     case SLOT_SAVE:
       if (!save_log_file(kLogFileName))
         g_scene_proxie->set_status("Could not write %s", kLogFileName);
-      g_scene_proxie->play_sound(0, false);
+      play_click();
       break;
     case SLOT_CLEAR: clear(w); break;
     default: break;

@@ -53,7 +53,7 @@ bool remove_selected_robot() {
     shared.editor_clear_selection();
     scene->remove_robot(i);
     shared.set_screen_layout(0);
-    shared.play_sound(0, false);
+    play_click();
     return true;
   }
   return false;

@@ -35,14 +35,13 @@ struct RobotLog : GuiDriver {
     for (const std::string& line : lines) proxie.log_message(line.c_str());
   }
   // The buttons' middles, as a user finds them below the list.
-  void click_save() {
-    const float* r = panel()->frame_rect;
-    click(r[0] + 0.085f * painter.gui_half_width, r[1] + 0.1f);
+  void click_below_list(float fraction_of_w) {
+    const Window& p = *panel();
+    click(p.position_x() + p.frame_rect[0] + fraction_of_w * painter.gui_half_width,
+          p.position_y() + p.frame_rect[1] + 0.1f);
   }
-  void click_clear() {
-    const float* r = panel()->frame_rect;
-    click(r[0] + 0.215f * painter.gui_half_width, r[1] + 0.1f);
-  }
+  void click_save() { click_below_list(0.085f); }
+  void click_clear() { click_below_list(0.215f); }
   TempDataFolder data;
 };
 
@@ -52,15 +51,39 @@ TEST_F(RobotLog, OpensInTheLowerLeftCornerWithTheLogOldestFirstAndTheConsoleOff)
   open();
   ASSERT_NE(panel(), nullptr);
   float W = painter.gui_half_width, H = painter.gui_half_height;
-  EXPECT_NEAR(panel()->frame_rect[0], -W, 1e-5f);
-  EXPECT_NEAR(panel()->frame_rect[1], -H, 1e-5f);
-  EXPECT_NEAR(panel()->frame_rect[2], -0.7f * W, 1e-5f);
+  const float* r = panel()->frame_rect;
+  EXPECT_NEAR(panel()->position_x() + r[0], -W, 1e-5f);
+  EXPECT_NEAR(panel()->position_y() + r[1], -H, 1e-5f);
+  EXPECT_NEAR(panel()->position_x() + r[2], -0.7f * W, 1e-5f);
+  EXPECT_NEAR(panel()->position_y() + r[3], 0.198f * H, 1e-5f);
   EXPECT_EQ(items(), (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_EQ(proxie.console_visible, 0);
   gui.toggle_dialog(screen_robot_log);
   EXPECT_EQ(proxie.console_visible, 1);
   gui.toggle_dialog(screen_robot_log);
   EXPECT_EQ(proxie.console_visible, 0);
+}
+
+TEST_F(RobotLog, ALayoutPlacesItAtItsRectangleAndMaximiseWidensItInItsCorner) {
+  float W = painter.gui_half_width, H = painter.gui_half_height;
+  auto left_bottom_right_top = [this] {
+    const Window& p = *panel();
+    const float* r = p.frame_rect;
+    return std::vector<float>{p.position_x() + r[0], p.position_y() + r[1], p.position_x() + r[2],
+                              p.position_y() + r[3]};
+  };
+  auto near = [](const std::vector<float>& got, const std::vector<float>& want) {
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << i;
+  };
+  gui.apply_screen_layout(6);
+  near(left_bottom_right_top(), {-W, -H, -0.5f * W, H});
+  gui.apply_screen_layout(0);
+  open();
+  const Control* maximise = panel()->first_control(CTRL_MAXIMIZE);
+  ASSERT_NE(maximise, nullptr);
+  click(panel()->position_x() + 0.5f * (maximise->x1 + maximise->x2),
+        panel()->position_y() + 0.5f * (maximise->y1 + maximise->y2));
+  near(left_bottom_right_top(), {-W, -H, -0.2f * W, 0.198f * H});
 }
 
 TEST_F(RobotLog, FollowsTheLogAtMostTwentyFiveLinesAFrame) {
