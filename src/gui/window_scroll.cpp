@@ -197,7 +197,10 @@ void Window::text_view_load_file(const char* path, bool skip_to_at) {
   std::istreambuf_iterator<char> it(in), end;
   if (skip_to_at) {
     while (it != end && *it != '@') ++it;
-    for (int i = 0; i < 3 && it != end; ++i) ++it;  // the '@' and the line end after it
+    if (it != end) ++it;
+    // The line end after the '@', whichever of CR LF, LF or CR it is.
+    if (it != end && *it == '\r') ++it;
+    if (it != end && *it == '\n') ++it;
   }
   static char text[kTextAreaBytes];
   int written = 0, column = 0;

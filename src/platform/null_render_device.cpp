@@ -2,6 +2,8 @@
 
 #include "platform/pixel_format.h"
 
+#include <algorithm>
+
 namespace {
 
 class NullTexture : public DeviceTexture {
@@ -204,7 +206,12 @@ bool NullRenderDevice::read_back_buffer(uint32_t*, int, int) { return false; }
 bool NullRenderDevice::read_texture(DeviceTexture* texture, uint32_t* argb, int width, int height) {
   if (!texture || !argb || width != texture->width() || height != texture->height()) return false;
   LockedRect rect;
-  if (!texture->lock(0, rect)) return false;
+  if (!texture->lock(0, rect)) {
+    // Nothing draws into a render target here: it reads back as cleared, as a picture would.
+    if (texture->pool() != TexturePool::render_target) return false;
+    std::fill(argb, argb + static_cast<size_t>(width) * height, 0xFF000000u);
+    return true;
+  }
   int bytes = pixel_format_bytes(texture->format());
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)

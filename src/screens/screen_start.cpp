@@ -1,6 +1,7 @@
 // The start screen: the background picture, five buttons down the left, the version text, and
 // the framed picture of the autosaved scene that fades in while the mouse rests on Start.
 
+#include "screens/screen_controls.h"
 #include "screens/screens.h"
 
 #include "gui/gui_manager.h"
@@ -40,14 +41,8 @@ constexpr StartButton kButtons[] = {
     {SLOT_EXIT, "Exit", 0.18f, 0.28f},
 };
 
-Control& add(Window& w, float x1, float y1, float x2, float y2, int type) {
-  Control& control = *w.add_control();
-  control.set(x1, y1, x2, y2, type);
-  return control;
-}
-
 Control& add_hidden_picture(Window& w, float x1, float y1, float x2, float y2, const char* path) {
-  Control& picture = add(w, x1, y1, x2, y2, CTRL_PICTURE);
+  Control& picture = add_control(w, x1, y1, x2, y2, CTRL_PICTURE, "");
   picture.outlined = 0;
   picture.visible = 0;
   picture.faded = 1;
@@ -72,15 +67,15 @@ void build(Window& w) {
       &add_hidden_picture(w, -0.25f * s, -0.25f * H, 0.9f * s, 0.85f * H, "graphics\\frame.jpg");
   w.slots[SLOT_PREVIEW].control = &add_hidden_picture(w, -0.17f * s, -0.155f * H, 0.82f * s,
                                                       0.75f * H, "situations\\+Default.jpg");
-  Control& version = add(w, s - 0.5f, H - 0.18f, s, H - 0.1f, CTRL_LABEL);
+  Control& version =
+      add_control(w, s - 0.5f, H - 0.18f, s, H - 0.1f, CTRL_LABEL, load_string(IDS_VERSION));
   std::fill(version.text_colour, version.text_colour + 4, 255);
-  version.set_text(load_string(IDS_VERSION));
   for (const StartButton& b : kButtons) {
-    Control& button = add(w, -0.95f * s, b.bottom * H, -0.64f * s, b.top * H, CTRL_BUTTON);
+    Control& button =
+        add_control(w, -0.95f * s, b.bottom * H, -0.64f * s, b.top * H, CTRL_BUTTON, b.text);
     button.font_large = 1;
     button.middle = 1;
     button.centred = 0;
-    button.set_text(b.text);
     w.slots[b.slot].control = &button;
   }
   w.wants_frame = 1;
@@ -93,13 +88,8 @@ void start() {
   g_scene->load_situation(kAutosaveSituation);
 }
 
-const Control* clicked(const Window& w) {
-  int index = w.pressed_control;
-  return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
-}
-
 void click(Window& w) {
-  const Control* control = clicked(w);
+  const Control* control = clicked_control(w);
   int slot = -1;
   for (const StartButton& b : kButtons)
     if (control && control == w.slots[b.slot].control) slot = b.slot;

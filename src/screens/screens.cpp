@@ -6,6 +6,8 @@
 void register_screens() {
   set_screen_procedure(ScreenId::main_menu, screen_main_menu);
   set_screen_procedure(ScreenId::start, screen_start);
+  set_screen_procedure(ScreenId::save_situation, screen_save_situation);
+  set_screen_procedure(ScreenId::load_situation, screen_load_situation);
   set_screen_procedure(ScreenId::quit, screen_quit);
   set_screen_procedure(ScreenId::message_box, screen_message_box);
   set_screen_procedure(ScreenId::tools, screen_tools);

@@ -29,6 +29,14 @@ extern float g_start_fade;
 // menu bar and the toolbar on the next update. Nothing when the start screen is not showing.
 void leave_start_screen();
 
+// "Save situation": pauses the simulation while it is open and saves the world under a typed
+// name with the picture taken as it opened.
+int screen_save_situation(Window* window, int message);
+// The number the next proposed name starts looking from; one more after every save.
+extern int g_situation_counter;
+// "Load Situation": the saved situations with picture and description; load, new, delete.
+int screen_load_situation(Window* window, int message);
+
 // The Tools toolbar: sixteen buttons for the loading screens, the robot panels, the layouts,
 // the camera, the robots' programs, the editors, the graphic options and the keys help.
 int screen_tools(Window* window, int message);

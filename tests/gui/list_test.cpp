@@ -143,6 +143,19 @@ TEST_F(ListTest, TextFilesShowWithTabsExpandedAndTheDescriptionAfterTheAtLine) {
   EXPECT_EQ(std::strlen(area.text), 16381u);
 }
 
+TEST_F(ListTest, TheDescriptionAfterTheAtLineKeepsItsFirstLetterWhateverTheLineEnds) {
+  TempDataFolder data;
+  Window* view = child_frame(-0.5f, -0.5f, 0.5f, 0.5f, FRAME_TEXT_VIEW);
+  const Control& area = *view->first_control(CTRL_TEXT_AREA);
+  for (const char* line_end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(line_end)));
+    data.write("texts/situation.txt",
+               std::string("[camera] free") + line_end + "@" + line_end + "The course" + line_end);
+    view->text_view_load_file("texts\\situation.txt", true);
+    EXPECT_EQ(std::string(area.text), std::string("The course") + line_end);
+  }
+}
+
 TEST_F(ListTest, PageUpInAFortyLineTextMovesFiveLinesOfItsTravel) {
   app.device = new NullRenderDevice;  // glyph metrics for measuring; the application deletes it
   painter.create_device_objects();
