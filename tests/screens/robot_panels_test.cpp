@@ -453,18 +453,31 @@ TEST_F(AxesPanel, BuildsALabelledSliderPerBoundInputAndBoxesForSwitches) {
   EXPECT_TRUE(labelled);
 }
 
-TEST_F(AxesPanel, ALightsBoxSwitchesItsVariable) {
-  Robot& robot = add_robot("cart.cfg");
-  Window& panel = open(ScreenId::robot_axes);
-  Control* lamp = nullptr;
-  for (int i = 0; i < panel.control_count; ++i)
-    if (panel.controls[i]->type == CTRL_CHECK_BOX && std::string(panel.controls[i]->text) == "lamp")
-      lamp = panel.controls[i];
-  ASSERT_NE(lamp, nullptr);
-  click(panel, *lamp);
-  EXPECT_EQ(robot.lights.value[0], 1.0f);
-  click(panel, *lamp);
-  EXPECT_EQ(robot.lights.value[0], 0.0f);
+TEST_F(AxesPanel, ALightsOrALasersBoxSwitchesItsVariable) {
+  struct Case {
+    const char* robot;
+    const char* box;
+    const float* (*value)(const Robot&);
+  };
+  const Case cases[] = {
+      {"cart.cfg", "lamp", [](const Robot& r) -> const float* { return &r.lights.value[0]; }},
+      {"turret.cfg", "gun", [](const Robot& r) -> const float* { return &r.outputs.value[0]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.robot);
+    Robot& robot = add_robot(c.robot);
+    Window& panel = open(ScreenId::robot_axes);
+    Control* box = nullptr;
+    for (int i = 0; i < panel.control_count; ++i)
+      if (panel.controls[i]->type == CTRL_CHECK_BOX &&
+          std::string(panel.controls[i]->text) == c.box)
+        box = panel.controls[i];
+    ASSERT_NE(box, nullptr);
+    click(panel, *box);
+    EXPECT_EQ(*c.value(robot), 1.0f);
+    click(panel, *box);
+    EXPECT_EQ(*c.value(robot), 0.0f);
+  }
 }
 
 TEST_F(AxesPanel, ResetAxesZeroesTheInputsAndEnableJoystickSwitchesTheSetting) {
