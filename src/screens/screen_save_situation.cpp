@@ -1,6 +1,6 @@
 // "Save situation": a picture of the view as the dialog opened, a proposed name and description,
 // the simulation paused while it is open. A name that would leave the situations folder and a
-// write that fails keep the dialog open with the reason on the status line.
+// write that fails keep the dialog open, the reason on the status line and in a notice.
 
 #include "screens/screen_controls.h"
 #include "screens/screens.h"
@@ -71,13 +71,22 @@ bool write_situation(const Window& w, const std::string& name) {
   return true;
 }
 
+// The reason the status line gave, in a notice over the dialog, which stays open.
+void tell_not_saved(Window& w) {
+  g_gui->message_box(&w, "Save situation", g_scene_proxie->status_text, MSGBOX_INFO, 0, "");
+}
+
 void save(Window& w) {
   std::string name = w.slots[SLOT_NAME].control->text;
   if (!is_valid_situation_name(name)) {
     g_scene_proxie->set_status("Not a situation name: %.100s", name.c_str());
+    tell_not_saved(w);
     return;
   }
-  if (!write_situation(w, name)) return;
+  if (!write_situation(w, name)) {
+    tell_not_saved(w);
+    return;
+  }
   hide(w);
   ++g_situation_counter;
 }

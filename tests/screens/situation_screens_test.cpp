@@ -258,7 +258,12 @@ TEST_F(SituationScreens, ANameOutsideTheFolderOrAFailedWriteKeepsTheDialogOpenAn
     EXPECT_EQ(app->d3d_app->paused, 1);
     EXPECT_NE(std::strstr(g_scene_proxie->status_text, c.status), nullptr)
         << g_scene_proxie->status_text;
+    ASSERT_NE(message_box(), nullptr);
+    EXPECT_EQ(message_box()->visible, 1);
+    EXPECT_STREQ(g_painter->msgbox_text, g_scene_proxie->status_text);
     EXPECT_EQ(g_situation_counter, 0);
+    press(*message_box(), "OK");
+    EXPECT_EQ(save.visible, 1);
     press(save, "Cancel");
   }
   EXPECT_FALSE(data.exists("robots/x.txt"));
