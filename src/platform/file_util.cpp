@@ -23,7 +23,7 @@ static void split_last(const std::string& name, std::string& folder, std::string
   last = cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// Calls visit(name) for each file whose name matches the last component of a data name.
+// Calls visit(name, path) for each entry whose name matches the last component of a data name.
 template <typename Visit>
 static bool search(const std::string& name, Visit visit) {
   std::string folder, last;
@@ -41,7 +41,7 @@ static bool search(const std::string& name, Visit visit) {
     std::string entry = it->path().filename().string();
     if (wildcard_match(last, entry)) {
       any = true;
-      if (!visit(entry)) break;
+      if (!visit(entry, it->path())) break;
     }
   }
   return any;
@@ -53,7 +53,7 @@ static bool matches_any(const char* path) {
     resolve_data_path(path, ignored);  // logs the refusal
     return false;
   }
-  return search(path, [](const std::string&) { return false; });
+  return search(path, [](const std::string&, const fs::path&) { return false; });
 }
 
 static bool replace_extension(char* path, size_t size, const char* ext) {
@@ -79,7 +79,7 @@ bool FileUtil::pick_random_file(char* pattern, size_t size, const char* avoid) c
   if (!pattern || size == 0) return false;
   static char names[kRandomEntries][kRandomNameChars + 1];
   int count = 0;
-  bool any = search(pattern, [&](const std::string& entry) {
+  bool any = search(pattern, [&](const std::string& entry, const fs::path&) {
     if (entry.size() < 3) return true;
     if (avoid && *avoid && entry.find(avoid) != std::string::npos) return true;
     // Names longer than the table holds are skipped rather than cut, so that a chosen name
@@ -95,10 +95,12 @@ bool FileUtil::pick_random_file(char* pattern, size_t size, const char* avoid) c
   return true;
 }
 
-std::vector<std::string> FileUtil::list_folder(const char* pattern) const {
+std::vector<std::string> FileUtil::list_folder(const char* pattern, bool folders_only) const {
   std::vector<std::string> names;
   if (!pattern || !is_safe_data_name(pattern)) return names;
-  search(pattern, [&](const std::string& entry) {
+  search(pattern, [&](const std::string& entry, const fs::path& path) {
+    std::error_code ec;
+    if (folders_only && !fs::is_directory(path, ec)) return true;
     if (entry != "." && entry != "..") names.push_back(entry);
     return true;
   });

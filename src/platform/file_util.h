@@ -19,7 +19,8 @@ class FileUtil {
   bool pick_random_file(char* pattern, size_t size, const char* avoid) const;
   // The names matching pattern (wildcards in the last component, as "parts\*.x"), sorted
   // ascending ignoring case, without "." and ".."; every list that shows a folder fills from it.
-  std::vector<std::string> list_folder(const char* pattern) const;
+  // folders_only keeps the entries that are folders themselves.
+  std::vector<std::string> list_folder(const char* pattern, bool folders_only = false) const;
   // Length of the longest line of text, looking at no more than limit characters.
   int longest_line(const char* text, int limit) const;
   // Deletes a file even when it is read-only; failures are ignored.

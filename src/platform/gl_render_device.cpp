@@ -241,6 +241,9 @@ class GlRenderSystem : public RenderSystem {
     mode.format = FMT_X8R8G8B8;
     return mode;
   }
+  int display_modes(PixelFormat format, DisplayMode* out, int capacity) override {
+    return ::display_modes(format, out, capacity);
+  }
   bool check_depth_format(PixelFormat, PixelFormat depth) override {
     return depth_internal(depth) != 0;
   }

@@ -230,6 +230,13 @@ bool NullRenderSystem::check_texture_format(PixelFormat, PixelFormat texture_for
   return pixel_format_bytes(texture_format) > 0;
 }
 
+int NullRenderSystem::display_modes(PixelFormat format, DisplayMode* out, int capacity) {
+  int count = 0;
+  for (const DisplayMode& mode : modes)
+    if (mode.width > 0 && mode.format == format && count < capacity) out[count++] = mode;
+  return count;
+}
+
 RenderDevice* NullRenderSystem::create_device(const PresentParams& params, uint32_t behaviour_flags,
                                               Result& result) {
   if (attempt_count < 8) attempts[attempt_count] = behaviour_flags;

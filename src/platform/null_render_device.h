@@ -59,12 +59,20 @@ class NullRenderSystem : public RenderSystem {
  public:
   const char* adapter_description() const override { return "Null device"; }
   DisplayMode current_display_mode() override { return display; }
+  int display_modes(PixelFormat format, DisplayMode* out, int capacity) override;
   bool check_depth_format(PixelFormat display_format, PixelFormat depth_format) override;
   bool check_texture_format(PixelFormat, PixelFormat texture_format) override;
   RenderDevice* create_device(const PresentParams& params, uint32_t behaviour_flags,
                               Result& result) override;
 
   DisplayMode display{1024, 768, 60, FMT_X8R8G8B8};
+  // The modes the system offers, in order, of both formats; the unused entries are zero.
+  static constexpr int kModeCapacity = 16;
+  DisplayMode modes[kModeCapacity] = {{640, 480, 60, FMT_R5G6B5},
+                                      {800, 600, 60, FMT_R5G6B5},
+                                      {640, 480, 60, FMT_X8R8G8B8},
+                                      {800, 600, 60, FMT_X8R8G8B8},
+                                      {1024, 768, 60, FMT_X8R8G8B8}};
   // Depth formats the system accepts.
   PixelFormat depth_formats[4] = {FMT_D16, FMT_D24X8, FMT_D24S8, FMT_UNKNOWN};
   // A creation whose flags include any of these bits fails.

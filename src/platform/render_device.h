@@ -597,6 +597,9 @@ class RenderSystem {
   virtual ~RenderSystem() = default;
   virtual const char* adapter_description() const = 0;
   virtual DisplayMode current_display_mode() = 0;
+  // The full-screen modes the adapter offers in one format (R5G6B5 or X8R8G8B8), in its own
+  // order; at most capacity are written and their number is returned.
+  virtual int display_modes(PixelFormat format, DisplayMode* out, int capacity) = 0;
   // Whether a depth format works as a depth-stencil surface with the display format's target.
   virtual bool check_depth_format(PixelFormat display_format, PixelFormat depth_format) = 0;
   virtual bool check_texture_format(PixelFormat display_format, PixelFormat texture_format) = 0;
@@ -606,5 +609,9 @@ class RenderSystem {
 };
 
 class Platform;
+// The modes of SDL's first display in one format (display_modes above). A refresh rate the
+// driver leaves unknown counts as 60 Hz, the rate the current mode reports then.
+int display_modes(PixelFormat format, DisplayMode* out, int capacity);
+
 // The OpenGL system on the platform's window; null when there is no window to draw into.
 RenderSystem* create_gl_render_system(Platform& platform);

@@ -26,4 +26,6 @@ void register_screens() {
   set_screen_procedure(ScreenId::load_program, screen_load_program);
   set_screen_procedure(ScreenId::edit_robot, screen_edit_robot);
   set_screen_procedure(ScreenId::edit_components, screen_edit_components);
+  set_screen_procedure(ScreenId::video, screen_video_properties);
+  set_screen_procedure(ScreenId::graphic_options, screen_graphic_options);
 }

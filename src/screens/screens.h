@@ -132,3 +132,10 @@ EditorStatus edit_robot_status();
 // saved as a component file. It follows the scene editor's current object on GM_REFRESH.
 int screen_edit_components(Window* window, int message);
 EditorStatus edit_components_status();
+
+// The settings dialogs, joined by a row of tabs. Video properties: the full-screen mode, the
+// depth buffer and the window; Accept leaves the device work to the GUI.
+int screen_video_properties(Window* window, int message);
+// Graphic options: rendering switches, music and speech, sky box, floor, colour scheme, birds,
+// transparency, frame-rate limit and physics time step.
+int screen_graphic_options(Window* window, int message);

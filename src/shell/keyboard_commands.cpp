@@ -68,6 +68,10 @@ void toggle_by_letter(int key, bool shift) {
       click();
       toggle_screen(ScreenId::robot_program);
       break;
+    case 'O':
+      click();
+      toggle_screen(ScreenId::graphic_options);
+      break;
     case 'R':
       click();
       toggle_screen(ScreenId::load_robot);

@@ -68,6 +68,17 @@ TEST(FileUtil, AFolderListsSortedIgnoringCaseWithoutItsOwnEntries) {
   EXPECT_TRUE(util.list_folder("..\\parts\\*.x").empty());
 }
 
+TEST(FileUtil, AFolderListingCanKeepOnlyTheFoldersInIt) {
+  TempDataFolder data;
+  data.write("graphics/sunset/posz.jpg", "x");
+  data.write("graphics/Clear/posz.jpg", "x");
+  data.write("graphics/plain", "a file without an extension");
+  data.write("graphics/sun.dds", "x");
+  FileUtil util;
+  EXPECT_EQ(util.list_folder("graphics\\*", true), (std::vector<std::string>{"Clear", "sunset"}));
+  EXPECT_EQ(util.list_folder("graphics\\*").size(), 4u);
+}
+
 TEST(FileUtil, PickRandomFileSkipsTheAvoidedNameAndShortNames) {
   TempDataFolder data;
   HeadlessPlatform platform;

@@ -1,0 +1,89 @@
+#include "screens/settings_dialog.h"
+
+#include "render/gui_command.h"
+#include "render/gui_painter.h"
+#include "scene/scene_proxie.h"
+
+#include <cmath>
+#include <cstring>
+
+Control& add_text_control(Window& w, float x1, float y1, float x2, float y2, int type,
+                          const char* text) {
+  Control& control = *w.add_control();
+  control.set(x1, y1, x2, y2, type);
+  control.set_text(text);
+  return control;
+}
+
+Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const char* text,
+                       bool ticked) {
+  Control& box = add_text_control(w, x1, y1, x2, y2, CTRL_CHECK_BOX, text);
+  box.state = ticked ? 1 : 0;
+  return box;
+}
+
+Window& add_child_frame(Window& w, float x1, float y1, float x2, float y2, int frame_type) {
+  Window& child = *w.add_child();
+  child.build_frame(x1, y1, x2, y2, frame_type);
+  return child;
+}
+
+Control* clicked_control(const Window& w) {
+  int index = w.pressed_control;
+  return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
+}
+
+Window* notifying_child(const Window& w) {
+  int index = w.hit_child;
+  return index > 0 && index <= w.child_count ? w.children[index - 1] : nullptr;
+}
+
+namespace {
+
+struct SettingsTab {
+  const char* text;
+  int command;
+};
+
+constexpr SettingsTab kTabs[] = {
+    {"Graphics", GUI_CMD_OPEN_GRAPHIC_OPTIONS},
+    {"Video", GUI_CMD_OPEN_VIDEO},
+    {"Sound", GUI_CMD_OPEN_SOUND},
+    {"Axes", GUI_CMD_OPEN_JOYSTICK},
+    {"Buttons", GUI_CMD_OPEN_JOYSTICK_BUTTONS},
+};
+
+}  // namespace
+
+void add_settings_tabs(Window& w, const float (&x)[8], float y1, float y2, bool graphics_first) {
+  const char* texts[4] = {graphics_first ? "Graphics" : "Video", "Sound", "Axes", "Buttons"};
+  for (int i = 0; i < 4; ++i)
+    add_text_control(w, x[2 * i], y1, x[2 * i + 1], y2, CTRL_TAB, texts[i]);
+}
+
+bool follow_settings_tab(Window& w) {
+  Control* control = clicked_control(w);
+  if (!control || control->type != CTRL_TAB || !control->text) return false;
+  for (const SettingsTab& tab : kTabs) {
+    if (std::strcmp(control->text, tab.text) != 0) continue;
+    post_gui_command(tab.command);
+    w.visible = 0;
+    return true;
+  }
+  return false;
+}
+
+void post_gui_command(int command) {
+  if (g_painter) g_painter->pending_command = command;
+}
+
+void click_sound() { g_scene_proxie->play_sound(0, false); }
+
+const char* selected_item_text(const Window& list) {
+  int index = list.list_selected_index();
+  if (index < 0) return nullptr;
+  const Control* item = list.controls[list.first_item_index() + index];
+  return item->text ? item->text : "";
+}
+
+float slider_position(const Window& slider) { return std::round(slider.slider_get()); }

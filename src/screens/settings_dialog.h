@@ -1,0 +1,38 @@
+#pragma once
+// What the five settings dialogs (video, sound, joystick axes and buttons, graphic options)
+// build and read alike: labelled controls, child lists and sliders, the row of tabs that joins
+// them, and the command a click leaves for the GUI.
+
+#include "gui/window.h"
+
+// A control with its text (cut to the control's buffer).
+Control& add_text_control(Window& w, float x1, float y1, float x2, float y2, int type,
+                          const char* text);
+// A check box, ticked or not.
+Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const char* text,
+                       bool ticked);
+// A child window of a frame kind (list, slider, combo) over the rectangle.
+Window& add_child_frame(Window& w, float x1, float y1, float x2, float y2, int frame_type);
+// The control the last press and release named, null when none.
+Control* clicked_control(const Window& w);
+// The child the last child message came from, null when none.
+Window* notifying_child(const Window& w);
+
+// The four tabs below a settings dialog, from left to right at x (pairs of left and right
+// edges) between y1 and y2: "Graphics" (with graphics_first) or "Video", then "Sound", "Axes"
+// and "Buttons".
+void add_settings_tabs(Window& w, const float (&x)[8], float y1, float y2, bool graphics_first);
+// A click on one of the tabs: its dialog is asked for and this one hides. False for any other
+// click.
+bool follow_settings_tab(Window& w);
+
+// Leaves a GuiCommand for the GUI's next update.
+void post_gui_command(int command);
+// Interface sound 0, the click.
+void click_sound();
+
+// The text of a list's selected item, null when none is selected.
+const char* selected_item_text(const Window& list);
+// A slider's position as the whole step 0..255 it stands on, so that a position set from a
+// value reads back as that value.
+float slider_position(const Window& slider);
