@@ -233,7 +233,15 @@ void Scene::invalidate_device_objects() { g_scene_proxie->release_render_targets
 void Scene::restore_device_objects() {
   // The reflection target follows the new back-buffer size.
   g_scene_proxie->create_render_targets();
+  // Rebuilding the GUI closes the tutorial pane, which would let a waiting step go on unread:
+  // the step keeps its pane and its wait.
+  TutorialPaneText pane;
+  bool waiting = script_waiting && read_tutorial_pane(pane);
   g_gui->on_resize();
+  if (!waiting) return;
+  script_gui->show_tutorial_message(pane.title.c_str(), pane.message.c_str(), pane.line_count);
+  script_gui->show_tutorial_button(pane.caption.c_str());
+  script_waiting = true;
 }
 
 void Scene::set_camera_mode(int mode) {

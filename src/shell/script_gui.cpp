@@ -4,6 +4,9 @@
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 ScreenId screen_id(ScriptScreen screen) {
@@ -79,4 +82,18 @@ void ScriptGui::show_tutorial_button(const char* caption) {
   Window* pane = open_tutorial_pane();
   if (!pane) return;
   if (Control* next = slot_control(*pane, TUTORIAL_CONTINUE)) next->set_text(caption);
+}
+
+bool read_tutorial_pane(TutorialPaneText& out) {
+  Window* pane = g_gui ? g_gui->find_dialog(screen_procedure(ScreenId::tutorial)) : nullptr;
+  if (!pane || !pane->visible) return false;
+  Control* title = pane->first_control(CTRL_TITLE);
+  Control* message = slot_control(*pane, TUTORIAL_MESSAGE);
+  Control* next = slot_control(*pane, TUTORIAL_CONTINUE);
+  if (!title || !message || !next) return false;
+  out.title = title->text;
+  out.message = message->text;
+  out.caption = next->text;
+  out.line_count = std::max(1, static_cast<int>(std::lround((message->y2 - message->y1) / 0.1f)));
+  return true;
 }

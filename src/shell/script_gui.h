@@ -5,6 +5,7 @@
 // Tests put a recorder in its place.
 
 #include <cstdint>
+#include <string>
 
 // The screens a script opens (the GUI's screen table holds their procedures).
 enum class ScriptScreen : int {
@@ -31,6 +32,12 @@ enum TutorialSlot : int {
   TUTORIAL_MUSIC = 6,
 };
 
+// What the tutorial pane shows: a step's title, message, its line count and the button's caption.
+struct TutorialPaneText {
+  std::string title, message, caption;
+  int line_count = 1;
+};
+
 class ScriptGui {
  public:
   virtual ~ScriptGui() = default;
@@ -46,3 +53,6 @@ class ScriptGui {
   // Opens the pane with the Continue button's caption.
   virtual void show_tutorial_button(const char* caption);
 };
+
+// The open and visible tutorial pane's text; false when no pane shows.
+bool read_tutorial_pane(TutorialPaneText& out);

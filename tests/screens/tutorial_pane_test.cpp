@@ -180,6 +180,32 @@ TEST_F(TutorialPane, TheMessageSizesItselfAndTheButtonRowFollowsIt) {
   }
 }
 
+TEST_F(TutorialPane, AResizeRebuildsTheGuiWithTheWaitingStepStillShownAndWaiting) {
+  start(kFourSteps);
+  for (int step = 0; step < 2; ++step) {
+    run_until_waiting();
+    if (step == 0) click(TUTORIAL_CONTINUE);
+  }
+  ASSERT_STREQ(title(), "pane.txt - Step 2");
+  float message_bottom = slot(TUTORIAL_MESSAGE).y1;
+  Event resized;
+  resized.kind = EventKind::resized;
+  resized.width = 640;
+  resized.height = 480;
+  window_procedure(resized);
+  for (int i = 0; i < 50; ++i) frame();
+  EXPECT_TRUE(scene().script_waiting);
+  ASSERT_NE(pane(), nullptr);
+  EXPECT_EQ(pane()->visible, 1);
+  EXPECT_STREQ(title(), "pane.txt - Step 2");
+  EXPECT_STREQ(slot(TUTORIAL_MESSAGE).text, "Second step,\n\ron two lines.\n\r");
+  EXPECT_STREQ(slot(TUTORIAL_CONTINUE).text, "Third  >>");
+  EXPECT_FLOAT_EQ(slot(TUTORIAL_MESSAGE).y1, message_bottom);
+  click(TUTORIAL_CONTINUE);
+  run_until_waiting();
+  EXPECT_STREQ(title(), "pane.txt - Step 3");
+}
+
 TEST_F(TutorialPane, EveryWayOfClosingThePaneLetsTheScriptGoOn) {
   struct Way {
     const char* name;
