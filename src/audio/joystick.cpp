@@ -54,16 +54,20 @@ Result Joystick::init(bool keep_map) {
   }
   if (!keep_map) {
     for (int i = 0; i < kMaxJoysticks; ++i) enabled_axes[i] = device_axes[i];
-    uint16_t m = device_axes[0];
-    if (m & 0x01) axis_map[0] = 1;
-    if (m & 0x02) axis_map[1] = 2;
-    if (m & 0x04) axis_map[2] = 3;
-    else if (m & 0x40) axis_map[2] = 7;
-    if (m & 0x20) axis_map[3] = 6;
-    else if (m & 0x08) axis_map[3] = 4;
+    map_default_axes();
   }
   acquire(true);
   return RESULT_OK;
+}
+
+void Joystick::map_default_axes() {
+  uint16_t m = device_axes[0];
+  if (m & 0x01) axis_map[0] = 1;
+  if (m & 0x02) axis_map[1] = 2;
+  if (m & 0x04) axis_map[2] = 3;
+  else if (m & 0x40) axis_map[2] = 7;
+  if (m & 0x20) axis_map[3] = 6;
+  else if (m & 0x08) axis_map[3] = 4;
 }
 
 void Joystick::acquire(bool on) {

@@ -22,6 +22,9 @@ class Joystick {
   void reset_tables();
   // Opens the devices; keep_map keeps the enabled sources and the axis map as they are.
   Result init(bool keep_map);
+  // The first device's X and Y to axes 0 and 1, Z (or else the slider) to axis 2, Z rotation
+  // (or else X rotation) to axis 3; other entries are left as they are.
+  void map_default_axes();
   void acquire(bool on);
   void release();
   Result read_device(int i, JoystickState& state);

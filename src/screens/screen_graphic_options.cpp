@@ -12,6 +12,7 @@
 #include "render/gui_command.h"
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
+#include "screens/screen_helpers.h"
 #include "screens/settings_dialog.h"
 #include "shell/scene.h"
 
@@ -124,12 +125,11 @@ void build_switches(Window& w) {
 }
 
 void build_rate_sliders(Window& w) {
-  w.slots[SLOT_FRAME_LABEL].control =
-      &add_text_control(w, -0.35f, 0.8f, 0.3f, 0.9f, CTRL_LABEL, "");
+  w.slots[SLOT_FRAME_LABEL].control = &add_control(w, -0.35f, 0.8f, 0.3f, 0.9f, CTRL_LABEL, "");
   add_slider(w, SLOT_FRAME_SLIDER, -0.35f, 0.7f, 0.3f, 0.8f, FRAME_HSLIDER,
              g_d3d_app->sleep_time * 5.0f);
   show_frame_rate(w);
-  w.slots[SLOT_STEP_LABEL].control = &add_text_control(w, -0.35f, 0.6f, 0.3f, 0.7f, CTRL_LABEL, "");
+  w.slots[SLOT_STEP_LABEL].control = &add_control(w, -0.35f, 0.6f, 0.3f, 0.7f, CTRL_LABEL, "");
   add_slider(w, SLOT_STEP_SLIDER, -0.35f, 0.5f, 0.3f, 0.6f, FRAME_HSLIDER, time_step() * 5000.0f);
   show_time_step(w);
 }
@@ -137,13 +137,13 @@ void build_rate_sliders(Window& w) {
 // A picture, its caption, its list and its "Press to change" in one column.
 Window& build_column(Window& w, float x1, float x2, const char* caption, int picture_slot,
                      int list_slot, int change_slot) {
-  Control& picture = add_text_control(w, x1, -0.32f, x2, 0.05f, CTRL_PICTURE, "");
+  Control& picture = add_control(w, x1, -0.32f, x2, 0.05f, CTRL_PICTURE, "");
   w.slots[picture_slot].control = &picture;
-  add_text_control(w, x1, 0.05f, x2, 0.13f, CTRL_CAPTION, caption);
+  add_control(w, x1, 0.05f, x2, 0.13f, CTRL_CAPTION, caption);
   Window& list = add_child_frame(w, x1, -0.75f, x2, -0.35f, FRAME_LIST);
   w.slots[list_slot].window = &list;
   w.slots[change_slot].control =
-      &add_text_control(w, x1, -0.92f, x2, -0.8f, CTRL_BUTTON, "Press to change");
+      &add_control(w, x1, -0.92f, x2, -0.8f, CTRL_BUTTON, "Press to change");
   return list;
 }
 
@@ -165,30 +165,27 @@ void build_sky_and_floor(Window& w) {
 }
 
 void build_scheme_and_panels(Window& w) {
-  add_text_control(w, 0.05f, 0.05f, 0.4f, 0.14f, CTRL_CAPTION, "Color Scheme");
+  add_control(w, 0.05f, 0.05f, 0.4f, 0.14f, CTRL_CAPTION, "Color Scheme");
   Window& schemes = add_child_frame(w, 0.05f, -0.75f, 0.4f, 0.05f, FRAME_LIST);
   for (const char* name : kSchemeNames) schemes.list_add(name);
   schemes.list_select_index(g_d3d_app->color_scheme);
   w.slots[SLOT_SCHEME_LIST].window = &schemes;
   w.slots[SLOT_SCHEME_CHANGE].control =
-      &add_text_control(w, 0.05f, -0.92f, 0.4f, -0.8f, CTRL_BUTTON, "Press to change");
+      &add_control(w, 0.05f, -0.92f, 0.4f, -0.8f, CTRL_BUTTON, "Press to change");
   w.slots[SLOT_BIRDS_CAPTION].control =
-      &add_text_control(w, 0.45f, 0.05f, 0.65f, 0.14f, CTRL_CAPTION, "");
+      &add_control(w, 0.45f, 0.05f, 0.65f, 0.14f, CTRL_CAPTION, "");
   show_birds(w);
-  add_text_control(w, 0.45f, -0.75f, 0.65f, 0.05f, CTRL_IMAGE_PANEL, "");
+  add_control(w, 0.45f, -0.75f, 0.65f, 0.05f, CTRL_IMAGE_PANEL, "");
   add_slider(w, SLOT_BIRDS_SLIDER, 0.48f, -0.7f, 0.58f, 0.0f, FRAME_VSLIDER,
              g_scene_proxie->num_birds * 10.0f);
-  add_text_control(w, 0.7f, 0.05f, 0.9f, 0.14f, CTRL_CAPTION, "Transp");
-  add_text_control(w, 0.7f, -0.75f, 0.9f, 0.05f, CTRL_IMAGE_PANEL, "");
+  add_control(w, 0.7f, 0.05f, 0.9f, 0.14f, CTRL_CAPTION, "Transp");
+  add_control(w, 0.7f, -0.75f, 0.9f, 0.05f, CTRL_IMAGE_PANEL, "");
   add_slider(w, SLOT_TRANSPARENCY_SLIDER, 0.73f, -0.7f, 0.83f, 0.0f, FRAME_VSLIDER,
              g_painter ? g_painter->gui_transparency : 255.0f);
 }
 
 void build(Window& w) {
-  w.clear();
-  w.visible = 1;
-  w.build_frame(-1.0f, -1.0f, 1.0f, 1.08f, FRAME_DIALOG_RESIZABLE);
-  w.set_title("Graphic Options");
+  begin_settings_dialog(w, -1.0f, -1.0f, 1.0f, 1.08f, "Graphic Options");
   build_switches(w);
   build_rate_sliders(w);
   build_sky_and_floor(w);
@@ -202,7 +199,7 @@ bool speech_available() { return g_speech && g_speech->available; }
 // The click, then the list's selected name into a setting; false when nothing is selected.
 template <size_t N>
 bool take_selected_name(const Window& w, int list_slot, char (&setting)[N]) {
-  click_sound();
+  play_click();
   const char* name = selected_item_text(slot_window(w, list_slot));
   if (name) std::snprintf(setting, N, "%s", name);
   return name != nullptr;
@@ -223,7 +220,7 @@ void change_floor(const Window& w) {
 }
 
 void change_scheme(const Window& w) {
-  click_sound();
+  play_click();
   int scheme = slot_window(w, SLOT_SCHEME_LIST).list_selected_index();
   if (scheme < 0) return;
   g_d3d_app->color_scheme = scheme;

@@ -5,6 +5,7 @@
 
 #include "render/d3d_app.h"
 #include "render/gui_command.h"
+#include "screens/screen_helpers.h"
 #include "screens/settings_dialog.h"
 
 #include <cstdio>
@@ -62,11 +63,8 @@ void fill_modes(Window& list) {
 }
 
 void build(Window& w) {
-  w.clear();
-  w.visible = 1;
-  w.build_frame(-0.8f, -1.0f, 0.8f, 1.08f, FRAME_DIALOG_RESIZABLE);
-  w.set_title("Video properties");
-  add_text_control(w, -0.5f, 0.8f, 0.5f, 0.88f, CTRL_CAPTION, "Full Screen Modes");
+  begin_settings_dialog(w, -0.8f, -1.0f, 0.8f, 1.08f, "Video properties");
+  add_control(w, -0.5f, 0.8f, 0.5f, 0.88f, CTRL_CAPTION, "Full Screen Modes");
   Window& modes = add_child_frame(w, -0.5f, 0.25f, 0.5f, 0.8f, FRAME_LIST);
   w.slots[SLOT_MODES].window = &modes;
   D3DApp& app = *g_d3d_app;
@@ -74,12 +72,10 @@ void build(Window& w) {
                                                "Use 24 bit depth buffer", app.use_24bit_depth > 0);
   w.slots[SLOT_WINDOWED].control =
       &add_check_box(w, -0.5f, -0.6f, 0.5f, -0.5f, "Render Inside window", app.windowed > 0);
-  w.slots[SLOT_CANCEL].control =
-      &add_text_control(w, 0.1f, -0.82f, 0.6f, -0.7f, CTRL_BUTTON, "Cancel");
-  w.slots[SLOT_ACCEPT].control =
-      &add_text_control(w, -0.5f, -0.82f, 0.0f, -0.7f, CTRL_BUTTON, "Accept");
+  w.slots[SLOT_CANCEL].control = &add_control(w, 0.1f, -0.82f, 0.6f, -0.7f, CTRL_BUTTON, "Cancel");
+  w.slots[SLOT_ACCEPT].control = &add_control(w, -0.5f, -0.82f, 0.0f, -0.7f, CTRL_BUTTON, "Accept");
   // Shown as offered; what the quality choice should control is open, so nothing applies it.
-  add_text_control(w, -0.5f, 0.1f, 0.5f, 0.18f, CTRL_CAPTION, "Graphic Quality");
+  add_control(w, -0.5f, 0.1f, 0.5f, 0.18f, CTRL_CAPTION, "Graphic Quality");
   Window& quality = add_child_frame(w, -0.5f, -0.3f, 0.5f, 0.1f, FRAME_LIST);
   for (const char* item : {"Best Quality", "Best Speed", "Set Defaults"}) quality.list_add(item);
   quality.list_select_index(0);

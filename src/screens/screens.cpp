@@ -28,4 +28,7 @@ void register_screens() {
   set_screen_procedure(ScreenId::edit_components, screen_edit_components);
   set_screen_procedure(ScreenId::video, screen_video_properties);
   set_screen_procedure(ScreenId::graphic_options, screen_graphic_options);
+  set_screen_procedure(ScreenId::sound, screen_sound_properties);
+  set_screen_procedure(ScreenId::joystick, screen_joystick_properties);
+  set_screen_procedure(ScreenId::joystick_buttons, screen_joystick_buttons);
 }

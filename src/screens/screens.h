@@ -139,3 +139,11 @@ int screen_video_properties(Window* window, int message);
 // Graphic options: rendering switches, music and speech, sky box, floor, colour scheme, birds,
 // transparency, frame-rate limit and physics time step.
 int screen_graphic_options(Window* window, int message);
+// Sound properties: the four volumes, the speech, music and sound switches with their tests,
+// the speaking voice.
+int screen_sound_properties(Window* window, int message);
+// Joystick properties: the controllers, their sources' use, gain, direction and program axis,
+// the joystick switch, relative control and dead zone; live bars of the active axes.
+int screen_joystick_properties(Window* window, int message);
+// Joystick buttons: the sixteen actions bound to the button pressed while one is selected.
+int screen_joystick_buttons(Window* window, int message);

@@ -2,22 +2,21 @@
 
 #include "render/gui_command.h"
 #include "render/gui_painter.h"
-#include "scene/scene_proxie.h"
+#include "screens/screen_helpers.h"
 
 #include <cmath>
 #include <cstring>
 
-Control& add_text_control(Window& w, float x1, float y1, float x2, float y2, int type,
-                          const char* text) {
-  Control& control = *w.add_control();
-  control.set(x1, y1, x2, y2, type);
-  control.set_text(text);
-  return control;
+void begin_settings_dialog(Window& w, float x1, float y1, float x2, float y2, const char* title) {
+  w.clear();
+  w.visible = 1;
+  w.build_frame(x1, y1, x2, y2, FRAME_DIALOG_RESIZABLE);
+  w.set_title(title);
 }
 
 Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const char* text,
                        bool ticked) {
-  Control& box = add_text_control(w, x1, y1, x2, y2, CTRL_CHECK_BOX, text);
+  Control& box = add_control(w, x1, y1, x2, y2, CTRL_CHECK_BOX, text);
   box.state = ticked ? 1 : 0;
   return box;
 }
@@ -57,8 +56,7 @@ constexpr SettingsTab kTabs[] = {
 
 void add_settings_tabs(Window& w, const float (&x)[8], float y1, float y2, bool graphics_first) {
   const char* texts[4] = {graphics_first ? "Graphics" : "Video", "Sound", "Axes", "Buttons"};
-  for (int i = 0; i < 4; ++i)
-    add_text_control(w, x[2 * i], y1, x[2 * i + 1], y2, CTRL_TAB, texts[i]);
+  for (int i = 0; i < 4; ++i) add_control(w, x[2 * i], y1, x[2 * i + 1], y2, CTRL_TAB, texts[i]);
 }
 
 bool follow_settings_tab(Window& w) {
@@ -77,7 +75,11 @@ void post_gui_command(int command) {
   if (g_painter) g_painter->pending_command = command;
 }
 
-void click_sound() { g_scene_proxie->play_sound(0, false); }
+uint32_t text_colour_of(const Control& control) {
+  const int* c = control.text_colour;
+  return static_cast<uint32_t>(c[3]) << 24 | static_cast<uint32_t>(c[0]) << 16 |
+         static_cast<uint32_t>(c[1]) << 8 | static_cast<uint32_t>(c[2]);
+}
 
 const char* selected_item_text(const Window& list) {
   int index = list.list_selected_index();

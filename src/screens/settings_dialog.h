@@ -5,9 +5,10 @@
 
 #include "gui/window.h"
 
-// A control with its text (cut to the control's buffer).
-Control& add_text_control(Window& w, float x1, float y1, float x2, float y2, int type,
-                          const char* text);
+#include <cstdint>
+
+// Empties the window and builds it afresh as a shown resizable dialog with its title.
+void begin_settings_dialog(Window& w, float x1, float y1, float x2, float y2, const char* title);
 // A check box, ticked or not.
 Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const char* text,
                        bool ticked);
@@ -28,8 +29,8 @@ bool follow_settings_tab(Window& w);
 
 // Leaves a GuiCommand for the GUI's next update.
 void post_gui_command(int command);
-// Interface sound 0, the click.
-void click_sound();
+// A control's text colour as ARGB.
+uint32_t text_colour_of(const Control& control);
 
 // The text of a list's selected item, null when none is selected.
 const char* selected_item_text(const Window& list);

@@ -49,6 +49,13 @@ void to_pixels(const Window& w, float x, float y, int& px, int& py) {
   py = static_cast<int>(std::lround((1.0f - ndc.y) * 0.5f * height));
 }
 
+void SettingsScreens::hover_at(const Window& w, float x, float y) {
+  int px = 0, py = 0;
+  to_pixels(w, x, y, px, py);
+  g_gui->mouse_move(px, py, 0);
+  g_gui->update_tree_matrices();
+}
+
 void SettingsScreens::click_at(const Window& w, float x, float y) {
   int px = 0, py = 0;
   to_pixels(w, x, y, px, py);

@@ -15,6 +15,8 @@ struct SettingsScreens : BundledWorldFixture {
   void frame();
   // Opens a screen through the command the menus and tabs post; the dialog, or null.
   Window* open(int gui_command, WindowProcedure procedure);
+  // The mouse moved (no button held) to a point in a window's own units.
+  void hover_at(const Window& w, float x, float y);
   // A press and release at a point in a window's own units.
   void click_at(const Window& w, float x, float y);
   // The first control of a kind with this text, null when none.
