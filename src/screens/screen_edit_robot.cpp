@@ -159,6 +159,8 @@ void choose_in(Window& w, const Window* child) {
   if (child == &list(w, SLOT_EXISTING)) return choose_component(w);
   OffsetSliders block = sliders(w);
   const char* name = child ? chosen_text(*child) : "";
+  bool file_list = child == &list(w, SLOT_ROBOTS) || child == &list(w, SLOT_COMPONENT_FILES);
+  if (file_list && !name[0]) return;  // a robot not saved yet is in neither list
   if (child == &list(w, SLOT_ROBOTS)) {
     g_state.choice = CHOSE_ROBOT_FILE;
     start_preview(w, "Robot - %s", name);

@@ -10,6 +10,8 @@
 #include "shell/app.h"
 #include "robot/component.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kScratchWithCart =
@@ -45,6 +47,17 @@ TEST_F(RobotEditor, WithoutARobotItOpensOnTheScratchRobotAloneInAnEditWorld) {
   EXPECT_EQ(edit_robot_status().choice, 1);
   EXPECT_FALSE(edit_robot_status().unsaved);
   EXPECT_EQ(scene().camera_mode, CAMERA_CHASE);
+}
+
+TEST_F(RobotEditor, ARobotNotSavedYetPreviewsNothing) {
+  data.write("robots/new_robot.cfg", "");
+  std::filesystem::remove(data.path() / "robots/new_robot.cfg");
+  Window& w = open_editor();
+  ASSERT_NE(robot(), nullptr);
+  EXPECT_EQ(robot()->component_count, 0);
+  EXPECT_EQ(chosen(robots(w)), "");
+  EXPECT_EQ(edit_robot_status().choice, 0);
+  EXPECT_STREQ(w.first_control(CTRL_PICTURE)->text, "");
 }
 
 TEST_F(RobotEditor, FileListsCutTheExtensionAndLeaveOutNamesOfTwoCharacters) {
