@@ -69,6 +69,8 @@ class Robot : public SceneObject {
   // Physics joint joint was removed and the later ones moved down one: components lose it from
   // their joint lists, inputs that drove it drive none (the rows stay), later joints follow.
   void forget_joint(int joint);
+  // A part or dummy is about to be deleted: outputs, actuators and wings let go of it.
+  void forget_part(const SceneObject* part);
 
   // Writers (robot_writers.cpp). Each writes through a temporary file: on failure the old file
   // stays, "Could not write <file>" reaches the log and the status line, and the result is false.

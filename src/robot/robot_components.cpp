@@ -120,3 +120,12 @@ void Robot::forget_joint(int joint) {
   for (int i = 0; i < output_count; ++i)
     if (outputs.magnet_joint[i] > joint) --outputs.magnet_joint[i];
 }
+
+void Robot::forget_part(const SceneObject* part) {
+  for (int i = 0; i < output_count; ++i)
+    if (outputs.part[i] == part) outputs.part[i] = nullptr;
+  for (int i = 0; i < actuator_count; ++i)
+    if (actuators.part[i] == part) actuators.part[i] = nullptr;
+  for (int i = 0; i < wing_count; ++i)
+    if (wings.part[i] == part) wings.part[i] = nullptr;
+}

@@ -349,6 +349,7 @@ void remove_part(Window& w) {
   if (!entry || !robot) return;
   if (entry->owner == kDummyOwner) {
     SceneObject* dummy = entry->object;
+    robot->forget_part(dummy);  // an animated dummy is played by an actuator
     destroy_held_object(&dummy);
     state.unsaved = true;
   } else {

@@ -322,6 +322,25 @@ TEST_F(ComponentEditor, RemovePartWritesTheScratchComponentWithoutItAndTheJoints
   EXPECT_NE(written.find("[input]\thinge1\t0\tangle1"), std::string::npos) << written;
 }
 
+TEST_F(ComponentEditor, RemovingAnAnimatedDummyLeavesNoActuatorHoldingIt) {
+  Window& w = open_on("turret");
+  std::vector<std::string> listed = rows(parts(w));
+  auto at = std::find(listed.begin(), listed.end(), "anim_radar");
+  ASSERT_NE(at, listed.end());
+  int row = static_cast<int>(at - listed.begin());
+  choose_row(parts(w), row);
+  EXPECT_EQ(chosen(parts(w)), "anim_radar");
+  const SceneObject* dummy = nullptr;
+  for (int i = 0; i < robot()->actuator_count; ++i)
+    if (robot()->actuators.kind[i] == ACTUATOR_ANIM) dummy = robot()->actuators.part[i];
+  ASSERT_NE(dummy, nullptr);
+  click(w, "Remove Part");
+  std::vector<std::string> left = rows(parts(w));
+  EXPECT_EQ(std::find(left.begin(), left.end(), "anim_radar"), left.end());
+  for (int i = 0; i < robot()->actuator_count; ++i) EXPECT_NE(robot()->actuators.part[i], dummy);
+  click(w, "Save Component");
+}
+
 TEST_F(ComponentEditor, LightsAreNamedListedByColourAndRemoved) {
   Window& w = open_new({"box"});
   click(w, "Add Red");
