@@ -102,9 +102,11 @@ inline RobotSnapshot take_snapshot(const Robot& robot) {
                         joint < 0 ? kNoIndex : joint_row[joint],
                         {robot.inputs.min[i], robot.inputs.max[i]}});
   }
-  for (int i = 0; i < robot.output_count; ++i)
-    s.outputs.push_back(
-        {robot.outputs.name[i], robot.outputs.kind[i], part_of_body[robot.outputs.body[i]], {}});
+  for (int i = 0; i < robot.output_count; ++i) {
+    int body = robot.outputs.body[i];  // none for a default output of a robot without parts
+    int part = body >= 0 && body < kPhysicsObjects ? part_of_body[body] : kNoIndex;
+    s.outputs.push_back({robot.outputs.name[i], robot.outputs.kind[i], part, {}});
+  }
   for (int i = 0; i < robot.light_count; ++i) {
     const float* p = robot.lights.position_size[i];
     s.lights.push_back({robot.lights.name[i],

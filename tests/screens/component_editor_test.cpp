@@ -380,11 +380,15 @@ TEST_F(ComponentEditor, SavedComponentLoadsBackAsTheSameRobot) {
   EXPECT_FALSE(edit_components_status().unsaved);
   EXPECT_EQ(chosen(*w.children[0]), "made");
   // A loaded component lists its outputs before the defaults every robot gets (the editor
-  // added the sensor's after them), reads names in lower case, and gives each input its engine
+  // added the sensor's after them) and ties the defaults to its first part (the editor's robot
+  // had none when they were made), reads names in lower case, and gives each input its engine
   // sound when the robot is built.
   auto by_name = [](RobotSnapshot snapshot) {
     std::sort(snapshot.outputs.begin(), snapshot.outputs.end(),
               [](const auto& x, const auto& y) { return x.name < y.name; });
+    for (auto& output : snapshot.outputs)
+      if (output.name == "collision" || output.name == "damage" || output.name == "robot")
+        output.link = kNoIndex;
     for (auto& light : snapshot.lights)
       for (char& c : light.name) c = static_cast<char>(std::tolower(c));
     snapshot.sounds.clear();
