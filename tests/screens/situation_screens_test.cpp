@@ -8,14 +8,19 @@
 #include "gui/gui_manager.h"
 #include "gui/message_box.h"
 #include "platform/image.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
 #include "render/d3d_app.h"
 #include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
 #include "screens/screens.h"
+#include "shell/app.h"
 #include "shell/scene.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,13 @@ namespace {
 std::string situation(const std::string& robot_line, const std::string& description) {
   return "\nbox_crate.x\t1.00\t0.50\t4.00\t1.00\t1.00\t1.00\t0.00\t0.00\t0.00\t0.20\t0.00\n" +
          robot_line + "@\n" + description + "\n";
+}
+
+std::string read_bundled(const char* relative) {
+  std::ifstream in(std::string(QV_DATA) + "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 const std::string kCart = "[robot]\tcart.cfg\t-1.50\t0.42\t0.00\t0.00\t0.00\t0.00\n";
@@ -286,3 +298,24 @@ TEST_F(SituationScreens, AMultiLineDescriptionIsSavedAsTyped) {
 }
 
 }  // namespace
+
+// The newcomer's road without a display: Load on the start screen, the bundled ramp course,
+// Load >>, F5, and the car drives along the course.
+TEST_F(SituationScreens, FromTheStartScreenTheRampCourseLoadsAndItsCarDrivesAfterF5) {
+  data.write("situations/ramp.txt", read_bundled("situations/ramp.txt"));
+  start_program();
+  press_load_on_the_start_screen();
+  pick("ramp");
+  press(*load_screen(), "Load >>");
+  ASSERT_TRUE(g_gui->in_simulation());
+  ASSERT_EQ(scene().robot_count, 1);
+  Robot& car = *scene().robots[0];
+  float start_z = car.world_position().z;
+  Event f5;
+  f5.kind = EventKind::key_down;
+  f5.key = VK_F5;
+  window_procedure(f5);
+  EXPECT_EQ(car.running, 1);
+  for (int i = 0; i < 150; ++i) frame();  // three seconds of the world
+  EXPECT_GT(car.world_position().z - start_z, 1.0f) << "moved " << car.world_position().z - start_z;
+}
