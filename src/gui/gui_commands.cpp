@@ -80,6 +80,22 @@ void GuiManager::enter_start_screen() {
   rebuild_root(ScreenId::start);
 }
 
+// The whole GUI in the current colours, the graphic options open again. The scene editor is
+// closed with the rest (its world rebuilt) and, when it was open, opens again in edit mode in
+// place of the Tools toolbar.
+void GuiManager::rebuild_gui() {
+  Window* editor = find_dialog(screen_procedure(ScreenId::scene_edit));
+  bool editing = editor && editor->visible && in_simulation();
+  if (in_simulation()) enter_simulation();
+  else enter_start_screen();
+  if (editing) {
+    close_screen(ScreenId::tools);
+    open_screen(ScreenId::scene_edit);
+  }
+  open_screen(ScreenId::graphic_options);
+  g_scene_proxie->console_visible = 1;
+}
+
 void GuiManager::process_pending_command() {
   if (!g_painter || !g_scene_proxie) return;
   // Taken before it runs: a command stored while it runs waits for the next update.
@@ -118,12 +134,7 @@ void GuiManager::run_command(int command) {
       if (g_d3d_app) g_d3d_app->centre_window();
       break;
     case GUI_CMD_SET_LAYOUT: shared.set_screen_layout(g_painter->msgbox_tag); break;
-    case GUI_CMD_REBUILD_GUI:
-      if (in_simulation()) enter_simulation();
-      else enter_start_screen();
-      open_screen(ScreenId::graphic_options);
-      shared.console_visible = 1;
-      break;
+    case GUI_CMD_REBUILD_GUI: rebuild_gui(); break;
     default: break;
   }
 }

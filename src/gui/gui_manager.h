@@ -67,6 +67,7 @@ class GuiManager : public Window {
   void idle_upkeep();
   void enter_simulation();
   void enter_start_screen();
+  void rebuild_gui();
   void place_panel(ScreenId id, const PanelLayout& layout);
 };
 

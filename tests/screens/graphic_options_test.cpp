@@ -11,6 +11,7 @@
 #include "render/d3d_app.h"
 #include "render/gui_command.h"
 #include "render/gui_painter.h"
+#include "robot/robot.h"
 #include "scene/scene_object.h"
 #include "scene/scene_proxie.h"
 #include "screens/screens.h"
@@ -273,6 +274,44 @@ TEST_F(GraphicOptions, TheOKeyTogglesTheDialog) {
   g_scene_proxie->gui_list_focus = 1;  // a list has the keyboard: letters are the list's
   window_procedure(key);
   EXPECT_FALSE(w->visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicOptions, TheSchemeChangeInTheSceneEditorBringsTheEditorBackWithTheWorldAsItWas) {
+  ASSERT_TRUE(app->scene->add_robot("cart.cfg", false));
+  Vector3 before = app->scene->robots[0]->world_position();
+  Window* editor = open(GUI_CMD_EDIT_SCENE, screen_scene_edit);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(g_scene_proxie->editor_mode, 0);
+  Window* w = open_options();
+  ASSERT_NE(w, nullptr);
+  click_item(child(*w, SCHEME_LIST), 1);
+  int n = 0;
+  for (int i = 0; i < w->control_count; ++i)
+    if (w->controls[i]->text && std::string(w->controls[i]->text) == "Press to change" && ++n == 3)
+      click_at(*w, (w->controls[i]->x1 + w->controls[i]->x2) / 2,
+               (w->controls[i]->y1 + w->controls[i]->y2) / 2);
+  EXPECT_EQ(pending(), GUI_CMD_REBUILD_GUI);
+  frame();
+  EXPECT_EQ(g_d3d_app->color_scheme, 1);
+  Window* again = g_gui->find_dialog(screen_scene_edit);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->visible);
+  EXPECT_NE(g_scene_proxie->editor_mode, 0);  // still editing
+  Window* tools = g_gui->find_dialog(screen_tools);
+  EXPECT_TRUE(!tools || !tools->visible);  // the editor's toolbar stands in for the Tools one
+  EXPECT_TRUE(g_gui->find_dialog(screen_graphic_options)->visible);
+  ASSERT_EQ(app->scene->robot_count, 1);
+  Vector3 after = app->scene->robots[0]->world_position();
+  EXPECT_NEAR(after.x, before.x, 1e-4f);
+  EXPECT_NEAR(after.y, before.y, 1e-4f);
+  EXPECT_NEAR(after.z, before.z, 1e-4f);
+  // Leaving the editor afterwards builds the world again, as it would have without the change.
+  g_gui->close_screen(ScreenId::scene_edit);
+  EXPECT_EQ(g_scene_proxie->editor_mode, 0);
 }
 
 }  // namespace
