@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-Robot* g_data_view_robot = nullptr;
+ShownRobot g_data_view_robot;
 int g_data_variable = 0;
 
 namespace {
@@ -79,9 +79,9 @@ void fill_list(Window& list, Robot& robot) {
 void follow(Window& w) {
   Window& list = *list_of(w);
   Robot* robot = selected_robot();
-  if (robot != g_data_view_robot) {
+  if (!is_shown(g_data_view_robot, robot)) {
     list.list_clear();
-    g_data_view_robot = robot;
+    remember(g_data_view_robot, robot);
     ask_for_values();
     return;
   }

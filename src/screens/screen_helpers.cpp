@@ -1,7 +1,10 @@
 #include "screens/screen_helpers.h"
 
+#include "screens/screens.h"
+
 #include "gui/gui_manager.h"
 #include "render/gui_painter.h"
+#include "robot/robot.h"
 #include "scene/scene_proxie.h"
 #include "shell/scene.h"
 
@@ -9,6 +12,15 @@
 
 float gui_half_width() { return g_painter ? g_painter->gui_half_width : 1.0f; }
 float gui_half_height() { return g_painter ? g_painter->gui_half_height : 1.0f; }
+
+bool is_shown(const ShownRobot& shown, const Robot* robot) {
+  return shown.robot == robot && (!robot || shown.serial == robot->serial);
+}
+
+void remember(ShownRobot& shown, Robot* robot) {
+  shown.robot = robot;
+  shown.serial = robot ? robot->serial : 0;
+}
 
 Robot* selected_robot() { return g_scene ? g_scene->selected_robot : nullptr; }
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-Robot* g_axes_view_robot = nullptr;
+ShownRobot g_axes_view_robot;
 
 namespace {
 
@@ -117,7 +117,7 @@ void build(Window& w) {
   w.slots[SLOT_SCROLL_FIRST].integer = w.control_count;
   w.slots[SLOT_SCROLL_SLIDER].window = nullptr;
   Robot* robot = selected_robot();
-  g_axes_view_robot = robot;
+  remember(g_axes_view_robot, robot);
   if (robot) {
     char title[kRobotFileNameChars + 40];  // set_title cuts it to the control's size
     std::snprintf(title, sizeof title, "Axes - %s", robot->file_name);
@@ -169,7 +169,7 @@ void refresh_values(Robot& robot) {
 
 void follow(Window& w) {
   Robot* robot = selected_robot();
-  if (robot != g_axes_view_robot) {
+  if (!is_shown(g_axes_view_robot, robot)) {
     build(w);
     return;
   }

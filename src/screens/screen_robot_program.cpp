@@ -21,7 +21,7 @@
 #include <cstring>
 #include <filesystem>
 
-Robot* g_program_view_robot = nullptr;
+ShownRobot g_program_view_robot;
 int g_program_view_line = kNoIndex;
 int g_breakpoints[kMaxBreakpoints] = {};
 int g_breakpoint_count = 0;
@@ -145,9 +145,9 @@ void follow_current_line(Window& w, Window& list, Robot& robot) {
 void follow(Window& w) {
   Window& list = *list_of(w);
   Robot* robot = selected_robot();
-  if (robot != g_program_view_robot) {
+  if (!is_shown(g_program_view_robot, robot)) {
     list.list_clear();
-    g_program_view_robot = robot;
+    remember(g_program_view_robot, robot);
     if (robot) robot->listing_changed = 1;
     else w.set_title("No Robot - DoubleClick robot to select it");
   }

@@ -69,8 +69,16 @@ int screen_scene_edit(Window* window, int message);
 int screen_robot_program(Window* window, int message);
 constexpr int kMaxBreakpoints = 512;
 class Robot;
-extern Robot* g_program_view_robot;  // the robot whose listing the debugger last showed
-extern int g_program_view_line;      // the line last marked as current; kNoIndex after a refill
+// A robot a panel remembers, by address and serial: a new robot at a freed address is another.
+struct ShownRobot {
+  Robot* robot = nullptr;
+  uint32_t serial = 0;
+};
+// Whether the remembered robot is robot (both null counts as the same), and remembering it.
+bool is_shown(const ShownRobot& shown, const Robot* robot);
+void remember(ShownRobot& shown, Robot* robot);
+extern ShownRobot g_program_view_robot;  // the robot whose listing the debugger last showed
+extern int g_program_view_line;          // the line last marked as current; kNoIndex after a refill
 extern int g_breakpoints[kMaxBreakpoints];  // marked lines, by their place in the listing
 extern int g_breakpoint_count;
 // The program line and token that the language help describes next.
@@ -79,12 +87,12 @@ extern int g_help_token;
 
 // The data window: the selected robot's variables with their values; one can be set by hand.
 int screen_data(Window* window, int message);
-extern Robot* g_data_view_robot;  // the robot whose variables the list last showed
-extern int g_data_variable;       // the variable chosen in the list, kNoIndex for none
+extern ShownRobot g_data_view_robot;  // the robot whose variables the list last showed
+extern int g_data_variable;           // the variable chosen in the list, kNoIndex for none
 
 // The robot axes panel: a slider per input, a check box per sound, light, magnet and laser.
 int screen_robot_axes(Window* window, int message);
-extern Robot* g_axes_view_robot;  // the robot the panel was built for
+extern ShownRobot g_axes_view_robot;  // the robot the panel was built for
 
 // The robot structure panel: the selected robot drawn as a block diagram.
 int screen_robot_structure(Window* window, int message);

@@ -237,7 +237,7 @@ TEST_F(Debugger, MarkingTwiceUnmarksAndRestartGoesBackToTheFirstLine) {
 TEST_F(Debugger, AnotherRobotIsListedInTheSameFrame) {
   Robot& other = add_robot("car.cfg");
   frame();
-  EXPECT_EQ(g_program_view_robot, &other);
+  EXPECT_EQ(g_program_view_robot.robot, &other);
   EXPECT_EQ(list().list_count(), 5);
   scene().selected_robot = nullptr;
   frame();
@@ -681,6 +681,41 @@ TEST_F(StructureDiagram, DraggingTheBodyPansTheDiagram) {
   ASSERT_GT(g_structure_vertex_count, 0);
   EXPECT_NEAR(g_structure_vertices[0].x, body.offset_x, 1e-5f);
   EXPECT_NEAR(g_structure_vertices[0].y, body.offset_y - 0.075f, 1e-5f);
+}
+
+// --- all panels -----------------------------------------------------------------------------
+
+// A robot made where a deleted one stood has its address but not its serial: each panel takes
+// it for another robot and shows it afresh.
+TEST_F(Panels, ANewRobotAtAFreedAddressIsShownAfresh) {
+  struct Case {
+    ScreenId screen;
+    ShownRobot* shown;
+  };
+  const Case cases[] = {{ScreenId::robot_program, &g_program_view_robot},
+                        {ScreenId::data, &g_data_view_robot},
+                        {ScreenId::robot_axes, &g_axes_view_robot}};
+  Robot& robot = add_robot("cart.cfg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.screen));
+    Window& panel = open(c.screen);
+    frame();
+    Window* list = panel.child_count > 0 ? panel.children[0] : nullptr;
+    ASSERT_NE(list, nullptr);
+    Control& first = *(list->frame_type == FRAME_LIST ? list->controls[list->first_item_index()]
+                                                      : panel.controls[panel.control_count - 1]);
+    first.set_text("stale");
+    ASSERT_EQ(c.shown->robot, &robot);
+    c.shown->serial = robot.serial + 1;  // what a robot that went before would have left
+    frame();
+    frame();
+    EXPECT_EQ(c.shown->serial, robot.serial);
+    bool stale = false;
+    for (const Window* w : {&panel, list})
+      for (int i = 0; i < w->control_count; ++i)
+        stale |= w->controls[i]->text && std::string(w->controls[i]->text) == "stale";
+    EXPECT_FALSE(stale);
+  }
 }
 
 // --- the letter keys --------------------------------------------------------------------------
