@@ -3,6 +3,7 @@
 // same dialog again after the colour scheme changed. The pictures are kept beside the build for
 // a look; the test reads them at known places.
 
+#include "audio/joystick.h"
 #include "gui/gui_manager.h"
 #include "platform/image.h"
 #include "render/d3d_app.h"
@@ -16,9 +17,11 @@
 #include "support/temp_data_folder.h"
 #include "support/xvfb.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,6 +43,7 @@ constexpr Shot kShots[] = {
     {GUI_CMD_OPEN_GRAPHIC_OPTIONS, "graphic_options.png"},
 };
 constexpr const char* kRebuilt = "graphic_options_scheme6.png";
+constexpr const char* kLiveBars = "joystick_live.png";
 
 // A sky box's front face: a blue gradient, so that the preview shows.
 void write_sky_face(const fs::path& folder) {
@@ -75,19 +79,24 @@ int draw_settings(App& app, Platform& platform, const fs::path& out) {
   return write_gui_picture(app, platform, out / kRebuilt) ? 0 : 7;
 }
 
+// GUI units to pixels of the 1024 x 768 view (1.6 units to each edge).
+int px(float x) { return static_cast<int>((x / 1.6f + 1.0f) * 512.0f); }
+int py(float y) { return static_cast<int>((1.0f - y / 1.6f) * 384.0f); }
+
+// The pictures a drawing makes in the program's window on a fresh X server, in the test's own
+// folder; the child's exit code.
+int draw_on_x(const fs::path& out, int (*draw)(App&, Platform&, const fs::path&)) {
+  XvfbServer server;
+  if (!server.start()) return -2;
+  return draw_gui_pictures(server.display(), kWidth, kHeight,
+                           [&](App& app, Platform& platform) { return draw(app, platform, out); });
+}
+
 TEST(SettingsScreenshot, EachSettingsDialogShowsItsControlsAndTabs) {
   TempDataFolder data;
   write_sky_face(data.path() / "graphics" / "clearsky");
-  XvfbServer server;
-  ASSERT_TRUE(server.start()) << "Xvfb did not start";
   fs::path out = gui_pictures_folder();
-  int drawn = draw_gui_pictures(
-      server.display(), kWidth, kHeight,
-      [&](App& app, Platform& platform) { return draw_settings(app, platform, out); });
-  ASSERT_EQ(drawn, 0) << "the child could not draw (see its exit code)";
-  // GUI units to pixels of the 1024 x 768 view (1.6 units to each edge).
-  auto px = [](float x) { return static_cast<int>((x / 1.6f + 1.0f) * 512.0f); };
-  auto py = [](float y) { return static_cast<int>((1.0f - y / 1.6f) * 384.0f); };
+  ASSERT_EQ(draw_on_x(out, draw_settings), 0) << "Xvfb (-2) or the child could not draw";
   auto not_black = [](uint32_t c) { return c != 0; };
   for (const Shot& shot : kShots) {
     SCOPED_TRACE(shot.file);
@@ -110,6 +119,46 @@ TEST(SettingsScreenshot, EachSettingsDialogShowsItsControlsAndTabs) {
   EXPECT_GT(count_pixels(rebuilt, px(-0.6f), py(1.07f), px(0.6f), py(0.99f), not_black), 1000);
   EXPECT_NE(picture_pixel(options, px(0.95f), py(-0.9f)),
             picture_pixel(rebuilt, px(0.95f), py(-0.9f)));
+}
+
+// A virtual controller with its X pushed right and its Y half down: the axes dialog shows it
+// and draws the two active axes' bars.
+int draw_live_bars(App& app, Platform& platform, const fs::path& out) {
+  app.d3d_app->start_screen = 0;
+  app.gui->frame_type = FRAME_MENU_BAR;
+  app.gui->on_resize();
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  app.set_joystick_devices(std::unique_ptr<JoystickDevices>(create_sdl_joystick_devices()));
+  if (SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 7, 16, 1) < 0) return 8;
+  if (app.joystick->init(false) != RESULT_OK) return 9;
+  SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(0));
+  SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+  SDL_JoystickSetVirtualAxis(stick, 1, 16384);
+  float pitch = 0, yaw = 0;
+  for (int i = 0; i < 30; ++i) app.joystick->poll(pitch, yaw);
+  open_alone(app, GUI_CMD_OPEN_JOYSTICK);
+  bool written = write_gui_picture(app, platform, out / kLiveBars);
+  app.joystick->release();
+  SDL_JoystickDetachVirtual(0);
+  return written ? 0 : 5;
+}
+
+TEST(SettingsScreenshot, TheAxesDialogShowsAVirtualControllerAndItsLiveBars) {
+  TempDataFolder data;
+  fs::path out = gui_pictures_folder();
+  ASSERT_EQ(draw_on_x(out, draw_live_bars), 0) << "Xvfb (-2) or the child could not draw";
+  Image picture;
+  ASSERT_TRUE(load_image_file(out / kLiveBars, picture));
+  auto red = [](uint32_t c) {
+    return channel(c, 16) > 150 && channel(c, 8) < 80 && channel(c, 0) < 80;
+  };
+  // Axis_0 full right: red to the bar's end; Axis_1 (Y, turned round) about half left of the
+  // middle: red only near its start.
+  EXPECT_GT(count_pixels(picture, px(0.6f), py(1.12f), px(0.68f), py(1.08f), red), 20);
+  EXPECT_GT(count_pixels(picture, px(0.31f), py(1.02f), px(0.36f), py(0.98f), red), 20);
+  EXPECT_EQ(count_pixels(picture, px(0.45f), py(1.02f), px(0.68f), py(0.98f), red), 0);
+  // The device list names the controller.
+  EXPECT_GT(count_pixels(picture, px(-0.24f), py(1.04f), px(0.2f), py(0.97f), is_dark), 30);
 }
 
 }  // namespace
