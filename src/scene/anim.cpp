@@ -75,12 +75,16 @@ void Anim::compute_model_bounds() {
 }
 
 void Anim::set_time(float t) {
-  if (!(std::fabs(t - posed_time) > min_time_step)) return;
+  if (pose_frames(t)) update_world_matrix();
+}
+
+bool Anim::pose_frames(float t) {
+  if (!(std::fabs(t - posed_time) > min_time_step)) return false;
   if (element) {
     for (const SFrame* animation : element->animations) animation->pose(t);
   }
   posed_time = t;
-  update_world_matrix();
+  return true;
 }
 
 void Anim::update() {
@@ -91,7 +95,10 @@ void Anim::update() {
       if (anim_time < 0.0f) anim_time += anim_length;
       if (anim_time > anim_length) anim_time -= anim_length;
     }
-    set_time(anim_time);
+    // A model that moves combines its frames in SceneObject::update right below, which makes
+    // a combination here wasted work; the editor reads the bounds of the posed frames before.
+    bool combines_below = moving && scene_shared_state().editor_mode == 0;
+    if (pose_frames(anim_time) && !combines_below) update_world_matrix();
   }
   if (scene_shared_state().editor_mode != 0 && element) compute_model_bounds();
   SceneObject::update();

@@ -25,6 +25,9 @@ class Anim : public SceneObject {
   Result load(const char* path);
   // Poses the model at t (key ticks) unless t is within min_time_step of the last posing.
   void set_time(float t);
+  // The frames posed at t without combining them; false when t is within min_time_step of the
+  // last posing and nothing changed.
+  bool pose_frames(float t);
 
   void release() override;
   // The base visit, then the frames through the device's shader mode beyond min_draw_distance.

@@ -127,14 +127,24 @@ class SceneObject {
   // inverse_world, recomputed first when stale.
   const Matrix& inverse_world_matrix();
 
+  // What a ray query reads of every child of a crowded node comes first, in the object's first
+  // two cache lines: the query scans them all for every ray.
+  int32_t child_count = 0;
+  float radius = 0.0f;
+  // For a leaf: how far from its world position, in its own units (its world matrix scales
+  // them), anything its ray query can hit lies. Negative when not known: kinds that do not set
+  // it are always asked.
+  float hit_reach = -1.0f;
+  bool enabled = true;
+  bool pickable = true;
+  Matrix world = matrix_identity();
+
   int32_t type_code = OBJ_NODE;
   SceneObject* parent = nullptr;
   SceneObject* owner = nullptr;
   int32_t child_capacity = 0;
-  int32_t child_count = 0;
   SceneObject** children = nullptr;
   Matrix local = matrix_identity();
-  Matrix world = matrix_identity();
   Matrix inverse_world = matrix_identity();
   Matrix saved_pose = matrix_identity();
   char name[kObjectNameChars] = {};
@@ -143,17 +153,10 @@ class SceneObject {
   Vector3 own_min;
   Vector3 own_max;
   float own_radius = 0.0f;
-  float radius = 0.0f;
-  // For a leaf: how far from its world position, in its own units (its world matrix scales
-  // them), anything its ray query can hit lies. Negative when not known: kinds that do not set
-  // it are always asked.
-  float hit_reach = -1.0f;
   float camera_distance = 0.0f;
   float view_limit = kDefaultViewLimit;
   bool movable = true;
-  bool pickable = true;
   bool in_bounds = true;
-  bool enabled = true;
   bool owned = false;
   bool inverse_stale = true;
   bool remove_me = false;

@@ -126,12 +126,12 @@ struct ChildByDistance {
 bool may_hold_nearer_hit(const SceneObject& child, const Vector3& direction, const Vector3& origin,
                          float nearest, float& near) {
   near = -INFINITY;
-  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) {
-    // Every kind does nothing while the line misses its sphere by this very test.
-    return !line_misses_sphere(child.world_position() - origin, direction, child.radius);
-  }
+  const Vector3 centre = child.world_position();
+  // Every kind does nothing while the line misses its sphere by this very test; most children
+  // fail it, and it needs nothing but the position and the radius.
+  if (line_misses_sphere(centre - origin, direction, child.radius)) return false;
+  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) return true;
   float reach = child.hit_reach * largest_stretch(child.world);
-  Vector3 centre = child.world_position();
   if (!ray_sphere_may_hold_nearer_hit(origin, direction, centre, reach, nearest)) return false;
   float bound = ray_sphere_nearest_hit(origin, direction, centre, reach);
   if (!std::isnan(bound)) near = bound;  // NaN would break the sort
@@ -156,7 +156,16 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
   std::vector<ChildByDistance>& list = children_by_distance();
   const size_t start = list.size();
   const float nearest_so_far = scene_shared_state().pick_distance;
+  // The first ray of a step finds the children cold; asking for the next ones early hides the
+  // wait. All the scan reads lies in an object's first bytes, up to the end of its world matrix.
+  constexpr int kAhead = 4;
   for (int i = 0; i < child_count; ++i) {
+    if (i + kAhead < child_count) {
+      const SceneObject* next = children[i + kAhead];
+      __builtin_prefetch(next);
+      __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+      __builtin_prefetch(&next->world.m[3][3]);
+    }
     SceneObject* child = children[i];
     // Every kind does nothing while it is disabled or not pickable: no visit.
     if (!child->enabled || !child->pickable) continue;

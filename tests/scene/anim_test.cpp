@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -136,6 +137,29 @@ TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
   anim.update();
   EXPECT_NEAR(anim.anim_time, 1.0f, 1e-4f);
   expect_matrix_near(arm(anim).local, matrix_translation(1, 0, 0));
+}
+
+// Whether the model stands or flies, its own update leaves every frame where its new pose and
+// its new place put it: combining the frames again moves none of them.
+TEST_F(AnimTest, OwnUpdateLeavesTheFramesCombinedWithThePlaceStandingOrMoving) {
+  for (bool flying : {false, true}) {
+    SCOPED_TRACE(flying ? "flying" : "standing");
+    Anim anim;
+    ASSERT_EQ(load(anim, arm_model(kPositionKeys)), RESULT_OK);
+    anim.animating = true;
+    if (flying) anim.set_velocity(0, 0, 12);
+    proxie->frame_dt = 0.1f;
+    proxie->step_dt = 0.1f;
+    for (int step = 0; step < 3; ++step) {
+      anim.update();
+      const Matrix after_update = arm(anim).combined;
+      anim.element->root->combine(anim.world);
+      EXPECT_EQ(std::memcmp(&after_update, &arm(anim).combined, sizeof(Matrix)), 0)
+          << "step " << step;
+    }
+    EXPECT_NEAR(anim.world_position().z, flying ? 3.6f : 0.0f, 1e-4f);
+    expect_matrix_near(arm(anim).local, matrix_translation(9, 0, 0));
+  }
 }
 
 TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
