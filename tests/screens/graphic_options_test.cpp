@@ -116,9 +116,10 @@ TEST_F(GraphicOptions, EachRenderSwitchFollowsItsBox) {
     uint8_t before = g_d3d_app->*c.flag;
     click_control(*w, CTRL_CHECK_BOX, c.box);
     EXPECT_EQ(g_d3d_app->*c.flag, !before);
-    for (const Case& other : cases)
+    for (const Case& other : cases) {
       if (other.flag != c.flag)
         EXPECT_EQ(g_d3d_app->*other.flag, find(*w, CTRL_CHECK_BOX, other.box)->state);
+    }
     click_control(*w, CTRL_CHECK_BOX, c.box);
     EXPECT_EQ(g_d3d_app->*c.flag, before);
   }
