@@ -244,6 +244,7 @@ void draw_bars(const Window& w) {
 
 int screen_joystick_properties(Window* window, int message) {
   Window& w = *window;
+  if (!g_joystick) return 0;  // a GUI without the joystick has nothing to show
   switch (message) {
     case GM_CREATE:
     case GM_REOPEN: build(w); break;

@@ -150,6 +150,7 @@ void draw_held(const Window& w) {
 
 int screen_joystick_buttons(Window* window, int message) {
   Window& w = *window;
+  if (!g_joystick) return 0;  // a GUI without the joystick has nothing to show
   switch (message) {
     case GM_CREATE:
     case GM_REOPEN: build(w); break;

@@ -196,6 +196,7 @@ void change_volume(const Window& w) {
 
 int screen_sound_properties(Window* window, int message) {
   Window& w = *window;
+  if (!g_sound || !g_speech) return 0;  // a GUI without the sound hubs has nothing to show
   switch (message) {
     // Opened again, it shows the switches and volumes as they are now (keys change them too).
     case GM_CREATE:

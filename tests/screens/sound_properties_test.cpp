@@ -2,6 +2,7 @@
 // allow, "Stop All", the voice list, and the Options menu opening every settings dialog.
 
 #include "screens/settings_screens.h"
+#include "support/gui_driver.h"
 
 #include "audio/sound_manager.h"
 #include "audio/speech.h"
@@ -180,6 +181,23 @@ TEST_F(SoundProperties, EveryTabOfEveryDialogOpensItsDialog) {
       EXPECT_TRUE(to->visible);
       EXPECT_TRUE(from == to || !from->visible);
     }
+  }
+}
+
+// A GUI without the sound and joystick hubs (as in the toolkit's own tests): the dialogs that
+// need them open empty instead of reaching for a hub that is not there.
+struct SettingsWithoutHubs : GuiDriver {
+  SettingsWithoutHubs() { register_screens(); }
+};
+
+TEST_F(SettingsWithoutHubs, TheSoundAndJoystickDialogsOpenEmpty) {
+  for (ScreenId id : {ScreenId::sound, ScreenId::joystick, ScreenId::joystick_buttons}) {
+    SCOPED_TRACE(static_cast<int>(id));
+    gui.open_screen(id);
+    frame();
+    Window* w = gui.find_dialog(screen_procedure(id));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->control_count, 0);
   }
 }
 
