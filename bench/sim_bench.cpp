@@ -5,9 +5,10 @@
 // many paired samples, and each benchmark repeats (--benchmark_repetitions) with the median of
 // the repetitions printed at the end.
 //
-// - Whole step against plain ODE: one simulation step (physics with its pose copies and hooks,
-//   then the world update with robots, sensors and programs) against collide and dWorldStep
-//   alone on the same world, for the same sub-steps; twelve robots, on open ground and before
+// - Whole step against plain ODE, on the thread's own processor time: one simulation step
+//   (physics with its pose copies and hooks, then the world update with robots, sensors and
+//   programs) against collide and dWorldStep alone on the same world, for the same sub-steps;
+//   twelve robots, on open ground and before
 //   the scenery of a bundled course; frames of 0.02 s and of 0.03 s (two sub-steps, the frame
 //   length the program really runs with).
 // - Threaded against single-threaded: the same step with ODE's thread pool and without, and
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -131,21 +133,34 @@ struct Simulation {
   PhysicsWorld& physics() { return *app->physics; }
 };
 
-// Times a and b alternately, which one first switching every sample; the median of a / b.
+double clock_seconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// The calling thread's own processor time: a sample that the scheduler interrupts (the machine
+// is shared) does not count the other programs' time. Only for work done on this thread.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times a and b alternately, which one first switching every sample, on the given clock; the
+// median of a / b.
 template <typename A, typename B>
-double paired_ratio(benchmark::State& state, A a, B b) {
+double paired_ratio(benchmark::State& state, A a, B b, double (*clock)() = clock_seconds) {
   std::vector<double> ratios;
   bool a_first = true;
   for (auto _ : state) {
     double ta, tb;
-    auto t0 = Clock::now();
+    double t0 = clock();
     if (a_first) a();
     else b();
-    double first = seconds_since(t0);
-    auto t1 = Clock::now();
+    double first = clock() - t0;
+    double t1 = clock();
     if (a_first) b();
     else a();
-    double second = seconds_since(t1);
+    double second = clock() - t1;
     ta = a_first ? first : second;
     tb = a_first ? second : first;
     if (tb > 0) ratios.push_back(ta / tb);
@@ -162,7 +177,7 @@ void BM_WholeStepOverPlainOde(benchmark::State& state) {
   Simulation sim(world_name(state.range(0)), dt);
   PlainOdeLoop plain(sim.physics());
   double ratio = paired_ratio(
-      state, [&] { sim.step(); }, [&] { plain.step(dt); });
+      state, [&] { sim.step(); }, [&] { plain.step(dt); }, thread_seconds);
   keep(state,
        std::string("whole/plain ") + (state.range(0) ? "course " : "open ") +
            std::to_string(state.range(1)) + " ms",
@@ -218,10 +233,7 @@ void BM_ThreadedOverSingleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadedOverSingleStep)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-// The wall clock less what reading it costs (measured once), for timings of a few microseconds.
-double clock_seconds() {
-  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
+// What reading the wall clock costs (measured once), taken off timings of a few microseconds.
 double clock_cost() {
   static double cost = [] {
     std::vector<double> gaps;
