@@ -9,6 +9,7 @@
 #include "platform/resource_ids.h"
 #include "render/gui_painter.h"
 #include "scene/scene_proxie.h"
+#include "screens/screen_helpers.h"
 #include "shell/scene.h"
 #include "shell/script_gui.h"
 
@@ -16,9 +17,8 @@ namespace {
 
 Control& add(Window& w, TutorialSlot slot, float x1, float y1, float x2, float y2,
              const char* text) {
-  Control& control = *w.add_control();
-  control.set(x1, y1, x2, y2, slot == TUTORIAL_MESSAGE ? CTRL_LABEL : CTRL_BUTTON);
-  control.set_text(text);
+  Control& control =
+      add_control(w, x1, y1, x2, y2, slot == TUTORIAL_MESSAGE ? CTRL_LABEL : CTRL_BUTTON, text);
   w.slots[slot].control = &control;
   return control;
 }
@@ -35,8 +35,7 @@ void add_toggle(Window& w, TutorialSlot slot, float x1, float y1, float x2, floa
 }
 
 void build(Window& w) {
-  float W = g_painter ? g_painter->gui_half_width : 1.0f;
-  float H = g_painter ? g_painter->gui_half_height : 1.0f;
+  float W = gui_half_width(), H = gui_half_height();
   w.clear();
   w.visible = 1;
   w.build_frame(-0.5f * W, 0.5f * H, 0.5f * W, H, FRAME_DIALOG);
@@ -114,16 +113,17 @@ void switch_music(const Control& toggle) {
 }
 
 void on_click(Window& w) {
-  int index = w.pressed_control;
-  if (index <= 0 || index > w.control_count) return;
-  const Control* pressed = w.controls[index - 1];
-  auto is = [&](TutorialSlot slot) { return pressed == w.slots[slot].control; };
-  if (is(TUTORIAL_CONTINUE)) go_on(w);
-  else if (is(TUTORIAL_RESTART)) restart(w);
-  else if (is(TUTORIAL_QUIT)) quit(w);
-  else if (is(TUTORIAL_BACK)) back(w);
-  else if (is(TUTORIAL_SPEECH)) switch_speech(w, *pressed);
-  else if (is(TUTORIAL_MUSIC)) switch_music(*pressed);
+  int slot = slot_of_control(w, w.pressed_control, TUTORIAL_CONTINUE,
+                             TUTORIAL_MUSIC - TUTORIAL_CONTINUE + 1);
+  switch (slot) {
+    case TUTORIAL_CONTINUE: go_on(w); break;
+    case TUTORIAL_RESTART: restart(w); break;
+    case TUTORIAL_QUIT: quit(w); break;
+    case TUTORIAL_BACK: back(w); break;
+    case TUTORIAL_SPEECH: switch_speech(w, *w.slots[slot].control); break;
+    case TUTORIAL_MUSIC: switch_music(*w.slots[slot].control); break;
+    default: break;
+  }
 }
 
 }  // namespace
