@@ -710,10 +710,14 @@ TEST_F(Panels, ANewRobotAtAFreedAddressIsShownAfresh) {
     frame();
     frame();
     EXPECT_EQ(c.shown->serial, robot.serial);
+    // The panel may have been built again: its children are looked up afresh.
     bool stale = false;
-    for (const Window* w : {&panel, list})
-      for (int i = 0; i < w->control_count; ++i)
-        stale |= w->controls[i]->text && std::string(w->controls[i]->text) == "stale";
+    auto look = [&](const Window& w) {
+      for (int i = 0; i < w.control_count; ++i)
+        stale |= w.controls[i]->text && std::string(w.controls[i]->text) == "stale";
+    };
+    look(panel);
+    for (int i = 0; i < panel.child_count; ++i) look(*panel.children[i]);
     EXPECT_FALSE(stale);
   }
 }
