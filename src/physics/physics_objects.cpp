@@ -51,6 +51,15 @@ int PhysicsWorld::add_object(SceneObject* object) {
   return i;
 }
 
+// Whether ODE can take the rotation: it makes its rows orthogonal and aborts on one of no
+// length, which an object scaled to nothing along one axis leaves (its columns may all be
+// whole). A rotation that turns a frame has a determinant near 1 or -1.
+static bool turns_a_frame(const dMatrix3 r) {
+  double det = r[0] * (r[5] * r[10] - r[6] * r[9]) - r[1] * (r[4] * r[10] - r[6] * r[8]) +
+               r[2] * (r[4] * r[9] - r[5] * r[8]);
+  return std::isfinite(det) && std::fabs(det) > 1e-6;
+}
+
 void PhysicsWorld::set_pose(const Matrix& pose, int i) {
   if (i < 0 || i >= object_count) return;
   dBodyID body = bodies[i];
@@ -63,12 +72,7 @@ void PhysicsWorld::set_pose(const Matrix& pose, int i) {
     platform_log("physics: object %d: pose without a position ignored", i);
     return;
   }
-  // ODE cannot take a rotation whose axes have no length (an object scaled to nothing).
-  bool rotation_usable = true;
-  for (int c = 0; c < 3; ++c) {
-    double len = std::sqrt(r[c] * r[c] + r[4 + c] * r[4 + c] + r[8 + c] * r[8 + c]);
-    if (!(len > 1e-6) || !std::isfinite(len)) rotation_usable = false;
-  }
+  bool rotation_usable = turns_a_frame(r);
   if (body) {
     dBodySetPosition(body, p[0], p[1], p[2]);
     if (rotation_usable) dBodySetRotation(body, r);

@@ -265,14 +265,23 @@ TEST_F(PhysicsObjectsTest, PushedPoseIsInPhysicsSpace) {
   }
 }
 
-TEST_F(PhysicsObjectsTest, ObjectScaledToNothingKeepsItsRotation) {
-  ModelObject part("box", {-1, -1, -1}, {1, 1, 1});
-  int i = physics->add_object(&part);
-  part.local = matrix_scaling(0, 1, 1);
-  part.update_world_matrix();
-  physics->push_pose(i);  // must not hand ODE a rotation without axes
-  const dReal* r = dBodyGetRotation(physics->bodies[i]);
-  EXPECT_NEAR(r[0] * r[0] + r[4] * r[4] + r[8] * r[8], 1.0, 1e-9);
+// Poses ODE cannot take (it aborts on them) leave the body's rotation as it was: an axis
+// scaled to nothing, and two axes along one line, whose three axes have length but no depth.
+TEST_F(PhysicsObjectsTest, ObjectsScaledToNothingKeepTheirRotation) {
+  Matrix parallel = matrix_identity();
+  matrix_set_row(parallel, 2, {0, -1, 0});
+  const Matrix cases[] = {matrix_scaling(0, 1, 1), parallel};
+  for (const Matrix& local : cases) {
+    ModelObject part("box", {-1, -1, -1}, {1, 1, 1});
+    int i = physics->add_object(&part);
+    const dReal* r = dBodyGetRotation(physics->bodies[i]);
+    const std::vector<dReal> before(r, r + 12);
+    part.local = local;
+    part.update_world_matrix();
+    physics->push_pose(i);
+    EXPECT_EQ(std::vector<dReal>(r, r + 12), before);
+    physics->clear();
+  }
 }
 
 TEST_F(PhysicsObjectsTest, DisableOwnerBodies) {
