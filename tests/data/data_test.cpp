@@ -380,6 +380,21 @@ TEST_F(DataTest, SituationsNameExistingFiles) {
   }
 }
 
+// The Load Situation screen shows a description line by line in a text view that takes about
+// ninety characters of the normal font, whatever the resolution (the font scales with the view);
+// a longer line is cut at the right edge, so the bundled descriptions are wrapped to fit.
+TEST_F(DataTest, SituationDescriptionsFitTheLoadSituationView) {
+  constexpr size_t kViewColumns = 90;
+  for (const fs::path& path : files_under("situations", ".txt")) {
+    bool description = false;
+    for (const std::string& line : lines_of(read_all(path))) {
+      if (description) EXPECT_LE(line.size(), kViewColumns) << data_name(path) << ": " << line;
+      if (line.rfind('@', 0) == 0) description = true;
+    }
+    EXPECT_TRUE(description) << data_name(path);
+  }
+}
+
 TEST_F(DataTest, ScriptsNameExistingFiles) {
   auto files = files_under("scripts", ".txt");
   EXPECT_GE(files.size(), 1u);
