@@ -221,6 +221,20 @@ TEST_F(HelpScreens, TheIndexListsTheKeywordsAndShowsEachOnesHelp) {
   }
 }
 
+// The description view shows a help entry line by line, about fifty-five characters of the
+// normal font wide at any resolution (the font scales with the view); a longer line is cut at its
+// right edge, so every line of the language help is wrapped to fit.
+TEST_F(HelpScreens, EveryLineOfTheLanguageHelpFitsTheDescriptionView) {
+  constexpr size_t kViewColumns = 52;
+  std::vector<std::string> entries = help_entries();
+  ASSERT_FALSE(entries.empty());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::istringstream lines(entries[i]);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LE(line.size(), kViewColumns) << "entry " << i << ": " << line;
+  }
+}
+
 TEST_F(HelpScreens, F1WalksTheTokensOfTheLineAndStartsOverAfterItsEnd) {
   std::vector<std::string> entries = help_entries();
   select_robot_with("a = b + 1\r\n");
