@@ -388,7 +388,9 @@ TEST_F(DataTest, SituationDescriptionsFitTheLoadSituationView) {
   for (const fs::path& path : files_under("situations", ".txt")) {
     bool description = false;
     for (const std::string& line : lines_of(read_all(path))) {
-      if (description) EXPECT_LE(line.size(), kViewColumns) << data_name(path) << ": " << line;
+      if (description) {
+        EXPECT_LE(line.size(), kViewColumns) << data_name(path) << ": " << line;
+      }
       if (line.rfind('@', 0) == 0) description = true;
     }
     EXPECT_TRUE(description) << data_name(path);

@@ -117,8 +117,9 @@ TEST_F(GraphicOptions, EachRenderSwitchFollowsItsBox) {
     click_control(*w, CTRL_CHECK_BOX, c.box);
     EXPECT_EQ(g_d3d_app->*c.flag, !before);
     for (const Case& other : cases) {
-      if (other.flag != c.flag)
+      if (other.flag != c.flag) {
         EXPECT_EQ(g_d3d_app->*other.flag, find(*w, CTRL_CHECK_BOX, other.box)->state);
+      }
     }
     click_control(*w, CTRL_CHECK_BOX, c.box);
     EXPECT_EQ(g_d3d_app->*c.flag, before);

@@ -339,7 +339,9 @@ TEST_F(LoadProgram, WithoutASelectedRobotItSaysWhyAndLoadsNothing) {
   click_item(programs(), "cart");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    if (c.robots > scene().robot_count) ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+    if (c.robots > scene().robot_count) {
+      ASSERT_TRUE(scene().add_robot("cart.cfg", false));
+    }
     click_button(screen(), c.button);
     ASSERT_TRUE(shown(screen_message_box));
     EXPECT_EQ(box_text(), c.text);

@@ -332,7 +332,9 @@ TEST_F(EditorFixture, ClosingTheMainWindowAsksFirstWhileTheEditorHoldsUnsavedTex
       if (next_event(EventKind::close)) window_procedure(close);
     }
     EXPECT_EQ(next_event(EventKind::quit), c.ends);
-    if (c.asks) EXPECT_EQ(host->is_open(), !c.ends);
+    if (c.asks) {
+      EXPECT_EQ(host->is_open(), !c.ends);
+    }
     EXPECT_EQ(data.exists("situations/+Default.txt"), c.ends);
     EXPECT_EQ(host->questions, c.asks ? 1 : 0);
     fs::remove(data.path() / "situations" / "+Default.txt");

@@ -261,7 +261,9 @@ TEST_F(TutorialScript, ShowEditorOpensTheEditorOrTheDesktopsOpenerAsTheSettingSa
     start_and_open("[clear_program]\n[show_editor]\n");
     frames(2);
     EXPECT_EQ(host.is_open(), use_editor);
-    if (use_editor) EXPECT_EQ(host.title, "tutorial_program.txt");
+    if (use_editor) {
+      EXPECT_EQ(host.title, "tutorial_program.txt");
+    }
     std::string log(app->d3d_app->log_buffer() + logged,
                     static_cast<size_t>(app->d3d_app->log_length() - logged));
     EXPECT_EQ(log.find("/programs/tutorial_program.txt") != std::string::npos, !use_editor) << log;
