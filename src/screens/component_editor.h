@@ -88,8 +88,6 @@ enum ComponentMessage : int { GM_REFILL_PARTS = 14, GM_REFILL_JOINTS = 15, GM_RE
 
 // The robot under edit (the scene's selected robot), or null.
 Robot* edited_robot();
-inline Window& slot_window(Window& w, int slot) { return *w.slots[slot].window; }
-inline Control& slot_control(Window& w, int slot) { return *w.slots[slot].control; }
 inline OffsetSliders component_sliders(Window& w) { return offset_sliders_in(w, CS_SLIDERS); }
 // The part entry row whose object is physics object body, or kNoIndex.
 int part_row_of_body(int body);

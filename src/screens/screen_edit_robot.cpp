@@ -74,8 +74,6 @@ PreviewTurntable g_preview;
 SceneObject& preview_node() { return g_preview.node(); }
 
 Robot* robot() { return g_scene ? g_scene->selected_robot : nullptr; }
-Window& list(Window& w, int slot) { return *w.slots[slot].window; }
-Control& control(Window& w, int slot) { return *w.slots[slot].control; }
 OffsetSliders sliders(Window& w) { return offset_sliders_in(w, SLOT_SLIDERS); }
 void click_sound() { g_scene_proxie->play_sound(0, false); }
 
@@ -122,10 +120,10 @@ void build(Window& w) {
 
 // The description, a fresh picture, and the labels as the choice asks.
 void show_choice(Window& w) {
-  Control& text = control(w, SLOT_DESCRIPTION);
+  Control& text = slot_control(w, SLOT_DESCRIPTION);
   text.set_text(g_state.description);
   text.offset_y = 0.0f;
-  g_preview.render(control(w, SLOT_PICTURE));
+  g_preview.render(slot_control(w, SLOT_PICTURE));
 }
 
 void start_preview(Window& w, const char* caption_format, const char* name) {
@@ -133,12 +131,12 @@ void start_preview(Window& w, const char* caption_format, const char* name) {
   g_state.description[0] = '\0';
   char caption[kControlTextBytes];
   std::snprintf(caption, sizeof caption, caption_format, name);
-  control(w, SLOT_PICTURE).set_text(caption);
+  slot_control(w, SLOT_PICTURE).set_text(caption);
 }
 
 int chosen_component(Window& w) {
   Robot* r = robot();
-  int row = list(w, SLOT_EXISTING).list_selected_index();
+  int row = slot_window(w, SLOT_EXISTING).list_selected_index();
   return r && row >= 0 && row < r->component_count && r->components[row] ? row : kNoIndex;
 }
 
@@ -156,16 +154,17 @@ void choose_component(Window& w) {
 }
 
 void choose_in(Window& w, const Window* child) {
-  if (child == &list(w, SLOT_EXISTING)) return choose_component(w);
+  if (child == &slot_window(w, SLOT_EXISTING)) return choose_component(w);
   OffsetSliders block = sliders(w);
   const char* name = child ? chosen_text(*child) : "";
-  bool file_list = child == &list(w, SLOT_ROBOTS) || child == &list(w, SLOT_COMPONENT_FILES);
+  bool file_list =
+      child == &slot_window(w, SLOT_ROBOTS) || child == &slot_window(w, SLOT_COMPONENT_FILES);
   if (file_list && !name[0]) return;  // a robot not saved yet is in neither list
-  if (child == &list(w, SLOT_ROBOTS)) {
+  if (child == &slot_window(w, SLOT_ROBOTS)) {
     g_state.choice = CHOSE_ROBOT_FILE;
     start_preview(w, "Robot - %s", name);
     describe_robot_file(&preview_node(), name, g_state.description, sizeof g_state.description);
-  } else if (child == &list(w, SLOT_COMPONENT_FILES)) {
+  } else if (child == &slot_window(w, SLOT_COMPONENT_FILES)) {
     g_state.choice = CHOSE_COMPONENT_FILE;
     start_preview(w, "Component - %s", name);
     preview_component_file(&preview_node(), name, 0, 0, 0, g_state.description,
@@ -179,17 +178,17 @@ void choose_in(Window& w, const Window* child) {
 }
 
 void select_and_choose(Window& w, int slot, const char* text) {
-  list(w, slot).list_select_text(text);
-  choose_in(w, &list(w, slot));
+  slot_window(w, slot).list_select_text(text);
+  choose_in(w, &slot_window(w, slot));
 }
 
 // The components of the robot and its name, the last component chosen when asked.
 void list_components(Window& w, bool choose_last) {
-  Window& existing = list(w, SLOT_EXISTING);
+  Window& existing = slot_window(w, SLOT_EXISTING);
   existing.list_clear();
   Robot* r = robot();
   if (!r) return;
-  control(w, SLOT_NAME).set_text(without_extension(r->file_name).c_str());
+  slot_control(w, SLOT_NAME).set_text(without_extension(r->file_name).c_str());
   for (int i = 0; i < r->component_count; ++i)
     if (r->components[i]) existing.list_add(r->components[i]->name);
   if (!choose_last || existing.list_count() == 0) return;
@@ -198,9 +197,9 @@ void list_components(Window& w, bool choose_last) {
 }
 
 void refresh(Window& w) {
-  fill_name_list(list(w, SLOT_ROBOTS), "robots\\*.cfg");
+  fill_name_list(slot_window(w, SLOT_ROBOTS), "robots\\*.cfg");
   list_components(w, false);
-  fill_name_list(list(w, SLOT_COMPONENT_FILES), "components\\*.cfg");
+  fill_name_list(slot_window(w, SLOT_COMPONENT_FILES), "components\\*.cfg");
   if (Robot* r = robot()) {
     bool robot_file = std::strchr(r->file_name, '.') != nullptr;
     std::string name = without_extension(r->file_name);
@@ -221,7 +220,7 @@ void set_up(Window& w) {
 }
 
 const char* typed_name(Window& w) {
-  const char* text = control(w, SLOT_NAME).text;
+  const char* text = slot_control(w, SLOT_NAME).text;
   return text ? text : "";
 }
 
@@ -256,7 +255,7 @@ void remove_component(Window& w) {
 
 void add_component(Window& w) {
   Robot* r = robot();
-  std::string name = chosen_text(list(w, SLOT_COMPONENT_FILES));
+  std::string name = chosen_text(slot_window(w, SLOT_COMPONENT_FILES));
   if (!r || name.empty()) return;
   r->add_component(name.c_str(), 0, 0, 0);
   r->reset_axes();
@@ -274,7 +273,8 @@ std::string hand_over_name(Window& w) {
     int row = chosen_component(w);
     return row == kNoIndex ? "" : robot()->components[row]->name;
   }
-  if (g_state.choice == CHOSE_COMPONENT_FILE) return chosen_text(list(w, SLOT_COMPONENT_FILES));
+  if (g_state.choice == CHOSE_COMPONENT_FILE)
+    return chosen_text(slot_window(w, SLOT_COMPONENT_FILES));
   Robot* r = robot();
   return r && r->save_component_file("new_component") ? "new_component" : "";
 }
@@ -312,7 +312,7 @@ void on_click(Window& w) {
     open_data_file(("robots\\" + std::string(typed_name(w)) + ".cfg").c_str());
     click_sound();
   } else if (pressed_is(w, SLOT_LOAD)) {
-    std::string name = chosen_text(list(w, SLOT_ROBOTS));
+    std::string name = chosen_text(slot_window(w, SLOT_ROBOTS));
     if (name.empty() || !robot()) return;
     reload_robot((name + ".cfg").c_str());
     refresh(w);
@@ -412,7 +412,7 @@ int screen_edit_robot(Window* window, int message) {
     case GM_CHILD_PRESS: on_press(w); break;
     case GM_CHILD_CHANGE: on_change(w); break;
     case GM_FRAME:
-      if (g_state.choice != CHOSE_NOTHING) g_preview.frame(control(w, SLOT_PICTURE), true);
+      if (g_state.choice != CHOSE_NOTHING) g_preview.frame(slot_control(w, SLOT_PICTURE), true);
       break;
     case GM_CLICK: on_click(w); break;
     case GM_ANSWER: on_answer(w); break;

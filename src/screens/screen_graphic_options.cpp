@@ -71,9 +71,6 @@ constexpr RenderSwitch kSwitches[] = {
     {SLOT_EDITOR, "Use Internal Editor", &D3DApp::use_editor},
 };
 
-Control& slot_control(const Window& w, int slot) { return *w.slots[slot].control; }
-Window& slot_window(const Window& w, int slot) { return *w.slots[slot].window; }
-
 void show_frame_rate(const Window& w) {
   char text[64];
   int rate = static_cast<int>(std::ceil(1000.0 / std::max(1, g_d3d_app->sleep_time)));

@@ -28,6 +28,9 @@ PanelRect build_panel_frame(Window& w, float half_w, float half_h, float centre_
 // A control of a kind at a rectangle with a text (cut to its buffer), at the end of the window's.
 Control& add_control(Window& w, float x1, float y1, float x2, float y2, int type, const char* text);
 
+// The control and the child window a window keeps in a slot.
+inline Control& slot_control(const Window& w, int slot) { return *w.slots[slot].control; }
+inline Window& slot_window(const Window& w, int slot) { return *w.slots[slot].window; }
 // The slot (first..first + count - 1) that holds the window's control at 1-based index, or -1.
 int slot_of_control(const Window& w, int index, int first, int count);
 // The 1-based index of a control among the window's controls, 0 when it is not one of them.

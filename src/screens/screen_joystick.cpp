@@ -47,8 +47,6 @@ int g_current_device = 0;
 
 Joystick& joystick() { return *g_joystick; }
 bool has_device() { return joystick().device_count > 0; }
-Control& box(const Window& w, int slot) { return *w.slots[slot].control; }
-Window& child_at(const Window& w, int slot) { return *w.slots[slot].window; }
 float& gain_of(int source, int device) {
   return joystick().source_gain[Joystick::storage_of_source(source)][device];
 }
@@ -71,7 +69,7 @@ void show_combos(const Window& w) {
     int chosen = kJoystickAxes;
     for (int a = 0; a < kJoystickAxes; ++a)
       if (j.axis_map[a] == code_of(g_current_device, s)) chosen = a;
-    show_combo_choice(child_at(w, SLOT_COMBO + s - 1), chosen);
+    show_combo_choice(slot_window(w, SLOT_COMBO + s - 1), chosen);
   }
 }
 
@@ -80,12 +78,12 @@ void show_device(const Window& w, int device) {
   g_current_device = std::clamp(device, 0, joystick().device_count - 1);
   uint16_t enabled = joystick().enabled_axes[g_current_device];
   for (int s = 1; s <= kSources; ++s) {
-    box(w, SLOT_SOURCE + s - 1).state = (enabled >> (s - 1)) & 1;
+    slot_control(w, SLOT_SOURCE + s - 1).state = (enabled >> (s - 1)) & 1;
     float gain = gain_of(s, g_current_device);
-    child_at(w, SLOT_GAIN + s - 1).slider_set(std::fabs(gain) * kGainSteps);
-    box(w, SLOT_REVERSE + s - 1).state = gain < 0.0f;
+    slot_window(w, SLOT_GAIN + s - 1).slider_set(std::fabs(gain) * kGainSteps);
+    slot_control(w, SLOT_REVERSE + s - 1).state = gain < 0.0f;
   }
-  box(w, SLOT_POV).state = (enabled & kPovBit) != 0;
+  slot_control(w, SLOT_POV).state = (enabled & kPovBit) != 0;
   show_combos(w);
 }
 
@@ -153,23 +151,24 @@ void build(Window& w) {
 
 void store_gains(const Window& w) {
   for (int s = 1; s <= kSources; ++s) {
-    float gain = slider_position(child_at(w, SLOT_GAIN + s - 1)) / kGainSteps;
-    gain_of(s, g_current_device) = box(w, SLOT_REVERSE + s - 1).state ? -gain : gain;
+    float gain = slider_position(slot_window(w, SLOT_GAIN + s - 1)) / kGainSteps;
+    gain_of(s, g_current_device) = slot_control(w, SLOT_REVERSE + s - 1).state ? -gain : gain;
   }
 }
 
 void store(const Window& w) {
   Joystick& j = joystick();
   if (has_device()) {
-    uint16_t enabled = box(w, SLOT_POV).state ? kPovBit : 0;
+    uint16_t enabled = slot_control(w, SLOT_POV).state ? kPovBit : 0;
     for (int s = 1; s <= kSources; ++s)
-      if (box(w, SLOT_SOURCE + s - 1).state) enabled |= static_cast<uint16_t>(1u << (s - 1));
+      if (slot_control(w, SLOT_SOURCE + s - 1).state)
+        enabled |= static_cast<uint16_t>(1u << (s - 1));
     j.enabled_axes[g_current_device] = enabled;
     store_gains(w);
   }
-  j.relative = box(w, SLOT_RELATIVE).state != 0;
-  float zone = slider_position(child_at(w, SLOT_DEAD_ZONE_SLIDER)) / 255.0f;
-  j.dead_zone = box(w, SLOT_DEAD_ZONE).state ? zone : 0.0f;
+  j.relative = slot_control(w, SLOT_RELATIVE).state != 0;
+  float zone = slider_position(slot_window(w, SLOT_DEAD_ZONE_SLIDER)) / 255.0f;
+  j.dead_zone = slot_control(w, SLOT_DEAD_ZONE).state ? zone : 0.0f;
 }
 
 // Every source read, the usual axes from the first device's sources, gains of 1.
@@ -187,8 +186,8 @@ void on_click(Window& w) {
   if (follow_settings_tab(w)) return;
   Control* control = clicked_control(w);
   if (!control) return;
-  if (control == &box(w, SLOT_ENABLED)) g_d3d_app->use_joystick = control->state;
-  else if (control == &box(w, SLOT_DEFAULTS)) set_defaults(w);
+  if (control == &slot_control(w, SLOT_ENABLED)) g_d3d_app->use_joystick = control->state;
+  else if (control == &slot_control(w, SLOT_DEFAULTS)) set_defaults(w);
   else store(w);
 }
 
@@ -206,21 +205,21 @@ void map_source(const Window& w, int source, int axis) {
 void on_select(const Window& w) {
   Window* child = notifying_child(w);
   if (!child || !has_device()) return;
-  if (child == &child_at(w, SLOT_DEVICES)) {
+  if (child == &slot_window(w, SLOT_DEVICES)) {
     int index = child->list_selected_index();
     if (index >= 0) show_device(w, index);
     return;
   }
   for (int s = 1; s <= kSources; ++s)
-    if (child == &child_at(w, SLOT_COMBO + s - 1))
+    if (child == &slot_window(w, SLOT_COMBO + s - 1))
       map_source(w, s, combo_list(*child).list_selected_index());
 }
 
 void on_slider(const Window& w) {
   if (has_device()) store_gains(w);
   Joystick& j = joystick();
-  j.dead_zone = slider_position(child_at(w, SLOT_DEAD_ZONE_SLIDER)) / 255.0f;
-  box(w, SLOT_DEAD_ZONE).state = j.dead_zone > 0.0f;
+  j.dead_zone = slider_position(slot_window(w, SLOT_DEAD_ZONE_SLIDER)) / 255.0f;
+  slot_control(w, SLOT_DEAD_ZONE).state = j.dead_zone > 0.0f;
 }
 
 void draw_bars(const Window& w) {

@@ -47,9 +47,6 @@ char g_description[kDescriptionBytes];
 // The name the delete question was asked about: the answer deletes that file and no other.
 char g_delete_name[kControlTextBytes] = {};
 
-Window& child_in(const Window& w, int slot) { return *w.slots[slot].window; }
-Control& control_in(const Window& w, int slot) { return *w.slots[slot].control; }
-
 Window& add_list(Window& w, float x1, float y1, float x2, float y2) {
   return add_framed_child(w, x1, y1, x2, y2, FRAME_LIST);
 }
@@ -82,13 +79,13 @@ void build(Window& w) {
 }
 
 void fill_files(Window& w, int slot) {
-  Window& list = child_in(w, slot);
+  Window& list = slot_window(w, slot);
   list.list_clear();
   fill_with_file_names(list, slot == SLOT_ROBOTS ? "robots\\*.cfg" : "components\\*.cfg");
 }
 
 void refresh_loaded(Window& w) {
-  Window& list = child_in(w, SLOT_LOADED);
+  Window& list = slot_window(w, SLOT_LOADED);
   list.list_clear();
   Scene* scene = g_scene;
   for (int i = 0; scene && i < scene->robot_count; ++i) {
@@ -112,14 +109,14 @@ void describe(Window& w, int kind, const char* name) {
     std::snprintf(caption, sizeof caption, "Component - %s", name);
     preview_component_file(&g_preview.node(), name, 0, 0, 0, g_description, kDescriptionBytes);
   }
-  Control& picture = control_in(w, SLOT_PICTURE);
+  Control& picture = slot_control(w, SLOT_PICTURE);
   picture.set_text(caption);
-  child_in(w, SLOT_DESCRIPTION).text_view_set_text(g_description);
+  slot_window(w, SLOT_DESCRIPTION).text_view_set_text(g_description);
   g_preview.render(picture);
 }
 
 void choose_loaded(Window& w) {
-  Window& list = child_in(w, SLOT_LOADED);
+  Window& list = slot_window(w, SLOT_LOADED);
   int row = list.list_selected_index();
   Scene* scene = g_scene;
   if (!scene || row < 0 || row >= scene->robot_count) return;
@@ -143,8 +140,8 @@ void choose(Window& w) {
 
 // The name the kind chose in its list, or null.
 const char* chosen_file(const Window& w) {
-  if (g_chosen == CHOSEN_ROBOT) return chosen_item(child_in(w, SLOT_ROBOTS));
-  if (g_chosen == CHOSEN_COMPONENT) return chosen_item(child_in(w, SLOT_COMPONENTS));
+  if (g_chosen == CHOSEN_ROBOT) return chosen_item(slot_window(w, SLOT_ROBOTS));
+  if (g_chosen == CHOSEN_COMPONENT) return chosen_item(slot_window(w, SLOT_COMPONENTS));
   return nullptr;
 }
 
@@ -161,7 +158,7 @@ void add_chosen(Window& w) {
 }
 
 void remove_chosen(Window& w) {
-  int row = child_in(w, SLOT_LOADED).list_selected_index();
+  int row = slot_window(w, SLOT_LOADED).list_selected_index();
   if (!g_scene || row < 0) return;
   g_scene->remove_robot(row);
   refresh_loaded(w);
@@ -215,7 +212,7 @@ void create(Window& w) {
   Scene* scene = g_scene;
   for (int i = 0; scene && i < scene->robot_count; ++i) {
     if (scene->robots[i] != scene->selected_robot) continue;
-    Window& loaded = child_in(w, SLOT_LOADED);
+    Window& loaded = slot_window(w, SLOT_LOADED);
     loaded.list_select_index(i);
     w.hit_child = w.child_index(&loaded);
     w.send(GM_CHILD_SELECT);
@@ -233,7 +230,9 @@ int screen_load_robot(Window* window, int message) {
     case GM_CHILD_SELECT: choose(w); break;
     case GM_CLICK: click(w); break;
     case GM_ANSWER: answer(w); break;
-    case GM_FRAME: g_preview.frame(control_in(w, SLOT_PICTURE), g_chosen != CHOSEN_NOTHING); break;
+    case GM_FRAME:
+      g_preview.frame(slot_control(w, SLOT_PICTURE), g_chosen != CHOSEN_NOTHING);
+      break;
     case GM_CLOSE:
       g_preview.empty();
       g_chosen = CHOSEN_NOTHING;

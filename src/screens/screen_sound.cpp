@@ -60,8 +60,6 @@ constexpr const char* kSampleText =
 bool sound_available() { return g_sound->ready != 0; }
 bool speech_available() { return g_speech->available != 0; }
 
-Control& slot_control(const Window& w, int slot) { return *w.slots[slot].control; }
-
 void build_volumes(Window& w) {
   for (int i = 0; i < 4; ++i) {
     const VolumeSlider& v = kVolumes[i];
