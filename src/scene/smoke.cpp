@@ -62,9 +62,9 @@ int Smoke::sub_steps(float frame_dt, float interval) {
   return static_cast<int>(std::min(std::floor(steps), static_cast<float>(kMaxSubSteps - 1))) + 1;
 }
 
-// The newest puff is born at a random point of the cube of half size size / 2.
+// The newest puff is born at a random point of the cube of half size size / 2, into slot 0;
+// the caller has moved the others down.
 void Smoke::emit() {
-  for (int i = count - 1; i > 0; --i) puffs[i] = puffs[i - 1];
   int r3 = qv_rand();
   int r2 = qv_rand();
   int r1 = qv_rand();
@@ -96,16 +96,38 @@ void Smoke::update() {
     // Offsets are relative to the moving emitter.
     Vector3 motion = (drift - emitter_velocity) * h;
     for (int step = 0; step < n; ++step) {
-      for (int i = 0; i < count; ++i) {
-        puffs[i].age += h;
-        puffs[i].offset += motion;
-        if (emitting) puffs[i].half_size += h * growth;
-      }
       spawn_timer += h;
-      if (spawn_timer > interval && emitting) emit();
+      if (spawn_timer > interval && emitting) {
+        age_puffs_moving_down(h, motion);
+        emit();
+      } else {
+        age_puffs(h, motion);
+      }
     }
   }
   SceneObject::update();
+}
+
+void Smoke::age_puffs(float h, const Vector3& motion) {
+  float grow = h * growth;
+  for (int i = 0; i < count; ++i) {
+    puffs[i].age += h;
+    puffs[i].offset += motion;
+    if (emitting) puffs[i].half_size += grow;
+  }
+}
+
+// Ages every puff and moves it down a slot in the same pass, as a birth does next: the oldest
+// drops out unaged, since nothing reads it again. Only while emitting.
+void Smoke::age_puffs_moving_down(float h, const Vector3& motion) {
+  float grow = h * growth;
+  for (int i = count - 1; i > 0; --i) {
+    SmokePuff puff = puffs[i - 1];
+    puff.age += h;
+    puff.offset += motion;
+    puff.half_size += grow;
+    puffs[i] = puff;
+  }
 }
 
 float Smoke::puff_alpha(int index) const {

@@ -72,6 +72,9 @@ class Smoke : public SceneObject {
  private:
   void set_bounds();
   void emit();
+  // One sub-step of h for every puff, and the same with each moved down a slot.
+  void age_puffs(float h, const Vector3& motion);
+  void age_puffs_moving_down(float h, const Vector3& motion);
   void add_puff_quad(int index, uint32_t colour, SmokeVertex* out) const;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -143,6 +144,75 @@ TEST_F(ParticlesTest, NewPuffsTakeTheirOffsetFromTheSharedRandomSequence) {
   EXPECT_FLOAT_EQ(smoke->puffs[0].offset.x, 1.0f - 2.0f * r1 / 32767.0f);
   EXPECT_FLOAT_EQ(smoke->puffs[0].offset.y, 1.0f - 2.0f * r2 / 32767.0f);
   EXPECT_FLOAT_EQ(smoke->puffs[0].offset.z, 1.0f - 2.0f * r3 / 32767.0f);
+}
+
+// The sub-steps as they are defined, one after another: every puff ages and drifts, then a birth
+// moves them all down a slot and draws the newest. Replays the draws from the given state.
+void reference_sub_steps(const Smoke& smoke, SmokePuff (&puffs)[kSmokePuffs], float& timer,
+                         uint32_t rand_state, float frame_dt, float step_dt) {
+  qv_set_rand_state(rand_state);
+  int n = Smoke::sub_steps(frame_dt, smoke.interval);
+  float h = frame_dt / static_cast<float>(n);
+  Vector3 motion = (smoke.drift - smoke.displacement * (1.0f / step_dt)) * h;
+  for (int step = 0; step < n; ++step) {
+    for (int i = 0; i < smoke.count; ++i) {
+      puffs[i].age += h;
+      puffs[i].offset += motion;
+      if (smoke.emitting) puffs[i].half_size += h * smoke.growth;
+    }
+    timer += h;
+    if (timer > smoke.interval && smoke.emitting) {
+      for (int i = smoke.count - 1; i > 0; --i) puffs[i] = puffs[i - 1];
+      int r3 = qv_rand(), r2 = qv_rand(), r1 = qv_rand();
+      auto spread = [&](int r) { return smoke.size / 2.0f * (1.0f - 2.0f * r / kRandMax); };
+      puffs[0] = {smoke.size, smoke.start_age, smoke.interval, {spread(r1), spread(r2), spread(r3)}};
+      timer = 0.0f;
+    }
+  }
+}
+
+TEST_F(ParticlesTest, EveryUpdateLeavesThePuffsBitForBitAsSubStepsOneAfterAnotherDo) {
+  struct Case {
+    int count;
+    float frame_dt, drift_y, speed, growth;
+    bool emitting;
+  } cases[] = {
+      {25, 0.02f, 10.0f, 0.0f, 0.5f, true},    // one sub-step, a birth every fifth update
+      {25, 0.02f, 300.0f, 3.0f, 0.5f, true},   // several sub-steps, births in most of them
+      {1, 0.02f, 300.0f, 0.0f, 0.5f, true},    // the newest is also the oldest
+      {2, 0.03f, 90.0f, 40.0f, -0.25f, true},  // shrinking puffs, a fast emitter
+      {256, 0.02f, 150.0f, 0.0f, 0.5f, true},  // every slot
+      {25, 0.02f, 300.0f, 0.0f, 0.5f, false},  // no births, no growth
+  };
+  for (const Case& c : cases) {
+    proxie->frame_dt = c.frame_dt;
+    proxie->step_dt = c.frame_dt;
+    Smoke* smoke = make_smoke();
+    smoke->count = c.count;
+    smoke->drift = {0.0f, c.drift_y, 0.0f};
+    smoke->growth = c.growth;
+    smoke->start_age = 0.375f;
+    smoke->init(nullptr);
+    smoke->displacement = {0.0f, 0.0f, c.speed * c.frame_dt};
+    int births_seen = 0;
+    for (int update = 0; update < 60; ++update) {
+      smoke->emitting = c.emitting || update < 30;  // the last case has puffs to age
+      SmokePuff expected[kSmokePuffs];
+      std::memcpy(expected, smoke->puffs, sizeof expected);
+      float timer = smoke->spawn_timer;
+      uint32_t before = qv_rand_state();
+      smoke->update();
+      uint32_t after = qv_rand_state();
+      births_seen += after != before;
+      reference_sub_steps(*smoke, expected, timer, before, c.frame_dt, c.frame_dt);
+      ASSERT_EQ(std::memcmp(expected, smoke->puffs, sizeof expected), 0)
+          << "count " << c.count << " update " << update;
+      ASSERT_EQ(timer, smoke->spawn_timer) << "count " << c.count << " update " << update;
+      ASSERT_EQ(qv_rand_state(), after) << "count " << c.count << " update " << update;
+    }
+    EXPECT_GT(births_seen, 5) << "count " << c.count;
+    destroy_object(smoke);
+  }
 }
 
 TEST_F(ParticlesTest, PuffsFadeWithAgeAndFaintOnesAreNotDrawn) {
