@@ -47,11 +47,19 @@ void Robot::update_sounds() {
     inputs.smoothed[i] += (inputs.value[i] - inputs.smoothed[i]) * 0.1f;
     if (!std::isfinite(inputs.smoothed[i])) inputs.smoothed[i] = 0.0f;
   }
-  Vector3 position = world_position(), velocity = {};
-  if (g_scene_proxie) g_scene_proxie->listener_space(*this, position, velocity);
+  // Where the listener hears the robot, found at the first row with a buffer: without a sound
+  // device no row has one.
+  bool placed = false;
+  Vector3 position, velocity;
   for (int row = 0; row < sound_count && row < kRobotRows; ++row) {
     SoundBuffer* buffer = sounds.buffer[row];
     if (!buffer) continue;
+    if (!placed) {
+      position = world_position();
+      velocity = {};
+      if (g_scene_proxie) g_scene_proxie->listener_space(*this, position, velocity);
+      placed = true;
+    }
     float value = sounds.value[row];
     if (value > kSoundThreshold) {
       buffer->set_frequency(sound_frequency_of(value));

@@ -130,6 +130,59 @@ TEST_F(SoundState, AngleInputIsHeardWhileItMoves) {
   EXPECT_NEAR(robot->sounds.value[robot->component_sound_count + 4], 0.5f, 1e-5f);
 }
 
+// Remembers where it was placed; plays nothing.
+class PlacedBuffer : public SoundBuffer {
+ public:
+  void play(bool) override {}
+  void stop() override {}
+  void set_current_position(uint32_t) override {}
+  bool playing() const override { return false; }
+  bool looping() const override { return false; }
+  void set_volume(int) override {}
+  int volume() const override { return SOUND_VOLUME_MAX; }
+  void set_frequency(int) override {}
+  int frequency() const override { return SOUND_FREQUENCY_ORIGINAL; }
+  void set_min_distance(float, bool) override {}
+  void set_position(float x, float y, float z, bool) override { position = {x, y, z}; }
+  void set_velocity(float x, float y, float z, bool) override { velocity = {x, y, z}; }
+  const WaveFormat& format() const override { return wave_format; }
+  uint32_t size_bytes() const override { return 0; }
+  Vector3 position = {-1.0f, -1.0f, -1.0f};
+  Vector3 velocity = {-1.0f, -1.0f, -1.0f};
+  WaveFormat wave_format = {};
+};
+
+TEST_F(SoundState, EveryBufferIsPlacedWhereTheListenerHearsTheRobot) {
+  struct Listener : RobotServices {
+    void listener_space(SceneObject&, Vector3& position, Vector3& velocity) override {
+      position = {1.5f, -2.0f, 7.25f};
+      velocity = {0.5f, 0.0f, -3.0f};
+    }
+  } listener;
+  proxie->services = &listener;
+  robot->set_position(4.0f, 5.0f, 6.0f);
+  // The first rows without a buffer, then two that are placed with the real ones between.
+  SoundBuffer* kept[3] = {robot->sounds.buffer[0], robot->sounds.buffer[1], robot->sounds.buffer[2]};
+  PlacedBuffer placed[2];
+  robot->sounds.buffer[0] = nullptr;
+  robot->sounds.buffer[1] = nullptr;
+  robot->sounds.buffer[2] = &placed[0];
+  SoundBuffer* fifth = robot->sounds.buffer[5];
+  robot->sounds.buffer[5] = &placed[1];
+  robot->update_sounds();
+  for (const PlacedBuffer& buffer : placed) {
+    EXPECT_EQ(buffer.position.x, 1.5f);
+    EXPECT_EQ(buffer.position.y, -2.0f);
+    EXPECT_EQ(buffer.position.z, 7.25f);
+    EXPECT_EQ(buffer.velocity.x, 0.5f);
+    EXPECT_EQ(buffer.velocity.y, 0.0f);
+    EXPECT_EQ(buffer.velocity.z, -3.0f);
+  }
+  for (int row = 0; row < 3; ++row) robot->sounds.buffer[row] = kept[row];
+  robot->sounds.buffer[5] = fifth;
+  proxie->services = &services;
+}
+
 TEST_F(SoundState, NothingPlaysWithSoundOff) {
   sound.sound_on = 0;
   robot->sounds.value[2] = 1.0f;
