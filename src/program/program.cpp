@@ -183,14 +183,6 @@ void Program::check_invariants() const {
   }
 }
 
-float Program::get_variable(int index) const {
-  return (index >= 0 && index < kMaxVariables) ? variable_values[index] : 0.0f;
-}
-
-void Program::set_variable(int index, float value) {
-  if (index >= 0 && index < kMaxVariables) variable_values[index] = value;
-}
-
 const char* Program::variable_name(int index) const {
   return (index >= 0 && index < kMaxVariables) ? variable_names[index] : "";
 }

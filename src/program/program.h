@@ -92,8 +92,12 @@ class Program {
   // Variables by name and index (the robot's inputs, outputs, lights and sounds).
   // find_variable returns kNoIndex when the name is empty, too long or the table is full.
   int find_variable(const char* name);
-  float get_variable(int index) const;
-  void set_variable(int index, float value);
+  float get_variable(int index) const {
+    return (index >= 0 && index < kMaxVariables) ? variable_values[index] : 0.0f;
+  }
+  void set_variable(int index, float value) {
+    if (index >= 0 && index < kMaxVariables) variable_values[index] = value;
+  }
   int get_variable_count() const { return variable_count; }
   const char* variable_name(int index) const;
 
