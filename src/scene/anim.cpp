@@ -71,7 +71,7 @@ void Anim::compute_model_bounds() {
   own_min = bounds_min;
   own_max = bounds_max;
   own_radius = std::max(vec3_length(bounds_min), vec3_length(bounds_max));
-  radius = own_radius;
+  set_radius(own_radius);
 }
 
 void Anim::set_time(float t) {

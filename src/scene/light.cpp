@@ -46,7 +46,7 @@ Light::Light() {
   set_name("[Light]");
   bounds_min = {-5.0f, -5.0f, -5.0f};
   bounds_max = {5.0f, 5.0f, 5.0f};
-  radius = 5.0f;
+  set_radius(5.0f);
 }
 
 Light::~Light() { Light::release(); }

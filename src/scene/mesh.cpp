@@ -396,7 +396,7 @@ bool Mesh::finish_load(const char* texture_folder) {
   bounds_min = lo;
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
-  radius = own_radius;
+  set_radius(own_radius);
   make_device_buffers();
   return true;
 }

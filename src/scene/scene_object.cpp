@@ -42,6 +42,7 @@ void SceneObject::release() {
     // The link would dangle once this object goes, and a deleted child must not detach itself
     // from a list that is being emptied.
     child->parent = nullptr;
+    child->index_in_parent = -1;
     if (child->owned) delete child;
     else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
   }
@@ -81,6 +82,7 @@ void SceneObject::render() {
 void SceneObject::update_world_matrix() {
   if (!enabled) return;
   world = parent ? local * parent->world : local;
+  publish_sphere();
   for (int i = 0; i < child_count; ++i) children[i]->update_world_matrix();
   inverse_stale = true;
 }
@@ -196,9 +198,15 @@ bool SceneObject::add_child(SceneObject* child) {
     children = grown;
     child_capacity = capacity;
   }
+  if (!child_spheres.reserve(child_capacity, child_count)) {
+    log_line("scene_object: out of memory for a child list");
+    return false;
+  }
   if (child->parent) child->parent->remove_child(child);
+  child->index_in_parent = child_count;
   children[child_count++] = child;
   child->parent = this;
+  child->publish_sphere();  // a disabled parent does not pass its update on to the child
   update_world_matrix();
   return true;
 }
@@ -206,12 +214,18 @@ bool SceneObject::add_child(SceneObject* child) {
 void SceneObject::remove_child(SceneObject* child) {
   if (!child) return;
   int kept = 0;
-  for (int i = 0; i < child_count; ++i)
-    if (children[i] != child) children[kept++] = children[i];
+  for (int i = 0; i < child_count; ++i) {
+    if (children[i] == child) continue;
+    if (kept != i) child_spheres.copy(i, kept);
+    // release() empties its slots one by one while the children may still detach themselves.
+    if (children[i]) children[i]->index_in_parent = kept;
+    children[kept++] = children[i];
+  }
   if (kept == child_count) return;
   std::fill(children + kept, children + child_count, nullptr);
   child_count = kept;
   child->parent = nullptr;
+  child->index_in_parent = -1;
   child->update_world_matrix();
 }
 

@@ -4,6 +4,7 @@
 // transform derived from it, a name, bounding data, flags, an optional constant velocity and an
 // ordered, growable list of children. Queries and bounds are in scene_object_queries.cpp.
 
+#include "scene/child_spheres.h"
 #include "scene/matrix_math.h"
 
 #include <cstdint>
@@ -96,6 +97,11 @@ class SceneObject {
   bool add_child(SceneObject* child);
   void remove_child(SceneObject* child);
   void detach_from_parent();
+  // Sets the bounding radius and tells the parent's table of spheres; radius is written only
+  // through this and compute_radius.
+  void set_radius(float r);
+  // Whether every node's table of its children's spheres holds their positions and radii.
+  bool child_spheres_hold_the_children() const;
 
   // Transforms. Each ends with update_world_matrix.
   void set_position(float x, float y, float z);
@@ -138,18 +144,25 @@ class SceneObject {
   bool enabled = true;
   bool pickable = true;
   Matrix world = matrix_identity();
-
+  // What every step's update and pose copy read of each object follows in the same lines:
+  // after the physics step they find the objects cold, and each further line is a wait.
+  bool moving = false;
+  bool tracking = false;
+  bool remove_me = false;
+  bool inverse_stale = true;
+  Vector3 previous_position;
+  Vector3 displacement;
   int32_t type_code = OBJ_NODE;
   SceneObject* parent = nullptr;
   SceneObject* owner = nullptr;
   int32_t child_capacity = 0;
   SceneObject** children = nullptr;
   Matrix local = matrix_identity();
+  Vector3 bounds_min;  // beside local: the pose copies read both
+  Vector3 bounds_max;
   Matrix inverse_world = matrix_identity();
   Matrix saved_pose = matrix_identity();
   char name[kObjectNameChars] = {};
-  Vector3 bounds_min;
-  Vector3 bounds_max;
   Vector3 own_min;
   Vector3 own_max;
   float own_radius = 0.0f;
@@ -158,18 +171,20 @@ class SceneObject {
   bool movable = true;
   bool in_bounds = true;
   bool owned = false;
-  bool inverse_stale = true;
-  bool remove_me = false;
   bool visible = true;
   bool scaled = false;
   bool show_bounds = false;
-  bool tracking = false;
-  Vector3 previous_position;
-  Vector3 displacement;
   Vector3 velocity;
-  bool moving = false;
+  // The children's world positions and radii, as the ray queries scan them.
+  ChildSpheres child_spheres;
+  // This object's place in its parent's children (and so in the parent's spheres).
+  int32_t index_in_parent = -1;
 
  protected:
+  // Stores the world position and radius in the parent's table; after every write of either.
+  void publish_sphere() {
+    if (parent && index_in_parent >= 0) parent->child_spheres.store(index_in_parent, world, radius);
+  }
   // The ray query over the children, nearest first, with the outcome of the tree order.
   bool pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
                                    SceneObject*& result, float& distance);

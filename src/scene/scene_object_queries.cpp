@@ -65,6 +65,22 @@ void SceneObject::compute_radius() {
     float d = vec3_length({p.x * l0, p.y * l1, p.z * l2});
     radius = std::max(radius, d + child->radius);
   }
+  publish_sphere();
+}
+
+void SceneObject::set_radius(float r) {
+  radius = r;
+  publish_sphere();
+}
+
+bool SceneObject::child_spheres_hold_the_children() const {
+  for (int i = 0; i < child_count; ++i) {
+    const SceneObject& child = *children[i];
+    if (child.index_in_parent != i || !child_spheres.holds(i, child.world, child.radius))
+      return false;
+    if (!child.child_spheres_hold_the_children()) return false;
+  }
+  return true;
 }
 
 // Whether (x, y, z) lies strictly inside the cube of half size pick_margin + radius around the
@@ -156,22 +172,20 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
   std::vector<ChildByDistance>& list = children_by_distance();
   const size_t start = list.size();
   const float nearest_so_far = scene_shared_state().pick_distance;
-  // The first ray of a step finds the children cold; asking for the next ones early hides the
-  // wait. All the scan reads lies in an object's first bytes, up to the end of its world matrix.
-  constexpr int kAhead = 4;
-  for (int i = 0; i < child_count; ++i) {
-    if (i + kAhead < child_count) {
-      const SceneObject* next = children[i + kAhead];
-      __builtin_prefetch(next);
-      __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-      __builtin_prefetch(&next->world.m[3][3]);
+  constexpr int kLanes = ChildSpheres::kLanes;
+  for (int first = 0; first < child_count; first += kLanes) {
+    // Most children lie off the line: the table says so without reading them.
+    const unsigned missed = child_spheres.lines_surely_miss(first, origin, direction);
+    const int end = std::min(first + kLanes, child_count);
+    for (int i = first; i < end; ++i) {
+      if (missed >> (i - first) & 1u) continue;
+      SceneObject* child = children[i];
+      // Every kind does nothing while it is disabled or not pickable: no visit.
+      if (!child->enabled || !child->pickable) continue;
+      float near;
+      if (may_hold_nearer_hit(*child, direction, origin, nearest_so_far, near))
+        list.push_back({near, i});
     }
-    SceneObject* child = children[i];
-    // Every kind does nothing while it is disabled or not pickable: no visit.
-    if (!child->enabled || !child->pickable) continue;
-    float near;
-    if (may_hold_nearer_hit(*child, direction, origin, nearest_so_far, near))
-      list.push_back({near, i});
   }
   std::sort(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(),
             [](const ChildByDistance& a, const ChildByDistance& b) {

@@ -149,6 +149,6 @@ void SceneProxie::render_object_thumbnail(SceneObject* object, float angle,
   object->update_world_matrix();
   object->bounds_min = kept_min;
   object->bounds_max = kept_max;
-  object->radius = kept_radius;
+  object->set_radius(kept_radius);
   picture.end();
 }

@@ -31,7 +31,7 @@ void Smoke::set_bounds() {
   own_min = {-extent, -extent, -extent};
   own_max = {extent, extent, extent};
   own_radius = extent;
-  radius = extent;
+  set_radius(extent);
 }
 
 void Smoke::init(const char* texture_path) {

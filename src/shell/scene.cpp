@@ -183,7 +183,7 @@ bool Scene::populate() {
     app_log("scene: could not create the objects group");
     return false;
   }
-  objects->radius = 1e6f;  // never culled
+  objects->set_radius(1e6f);  // never culled
   shared.objects = objects;
   add_birds(shared.num_birds);
   camera.set_position(10.0f, 10.0f, -10.0f);

@@ -176,6 +176,12 @@ TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
   EXPECT_TRUE(anim.bounds_max == (Vector3{2, 3, 4}));
   EXPECT_TRUE(anim.own_max == anim.bounds_max);
   EXPECT_NEAR(anim.radius, std::sqrt(29.0f), 1e-5f);
+  // Loaded below a parent, the radius reaches the parent's table, which the ray queries read.
+  SceneObject parent;
+  Anim* attached = nullptr;
+  ASSERT_EQ(create_anim(&parent, &attached), RESULT_OK);
+  ASSERT_EQ(attached->load("Parts\\Anim_Arm.x"), RESULT_OK);
+  EXPECT_TRUE(parent.child_spheres_hold_the_children());
 
   data.write("loose.x", arm_model(kPositionKeys));
   Anim bare;

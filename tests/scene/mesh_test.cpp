@@ -126,6 +126,12 @@ TEST_F(MeshLoad, OwnBoxAndRadiusComeFromTheVertices) {
   EXPECT_TRUE(mesh.bounds_max == mesh.own_max);
   EXPECT_FLOAT_EQ(mesh.own_radius, std::sqrt(3.0f));
   EXPECT_FLOAT_EQ(mesh.radius, mesh.own_radius);
+  // Loaded below a parent, the radius reaches the parent's table, which the ray queries read.
+  SceneObject parent;
+  Mesh* attached = nullptr;
+  ASSERT_EQ(create_mesh(&parent, &attached), RESULT_OK);
+  ASSERT_TRUE(attached->load_file("Parts\\Box_1.x"));
+  EXPECT_TRUE(parent.child_spheres_hold_the_children());
 }
 
 TEST_F(MeshLoad, ModelWithNormalsKeepsThemAndOneWithoutGetsThem) {

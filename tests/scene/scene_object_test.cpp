@@ -216,6 +216,47 @@ TEST_F(Tree, TwoNeighboursRemovedInOneUpdateAndTheNextStillUpdated) {
   EXPECT_EQ(unowned.child_count, 0);
 }
 
+// The ray queries read where each child is from its parent's table: it must follow the children
+// through every change of the tree, of their places and of their radii.
+TEST_F(Tree, TheTableOfChildSpheresFollowsEveryChange) {
+  SceneObject root, other;
+  std::vector<SceneObject*> made;
+  for (int i = 0; i < 300; ++i) {  // past one block of slots
+    SceneObject* child = nullptr;
+    ASSERT_EQ(create_node(&root, &child), RESULT_OK);
+    child->set_position(static_cast<float>(i), -0.0f, 2.0f * static_cast<float>(i));
+    child->set_radius(0.5f + static_cast<float>(i));
+    made.push_back(child);
+  }
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+  root.remove_child(made[0]);
+  root.remove_child(made[150]);
+  root.add_child(made[7]);   // to the end
+  other.add_child(made[8]);  // taken from root
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+  EXPECT_TRUE(other.child_spheres_hold_the_children());
+  EXPECT_EQ(made[0]->index_in_parent, -1);
+  EXPECT_EQ(made[8]->index_in_parent, 0);
+
+  root.set_position(10, 0, 0);  // every child's world moves with it
+  made[20]->compute_radius();
+  made[21]->remove_me = true;
+  root.update();
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+
+  // A disabled parent passes no update on, but a child added to it is in its table at once.
+  other.enabled = false;
+  made[0]->set_position(3, 4, 5);
+  other.add_child(made[0]);
+  EXPECT_TRUE(other.child_spheres_hold_the_children());
+  other.enabled = true;
+  other.remove_child(made[8]);  // from the front: the one behind moves up
+  EXPECT_EQ(made[0]->index_in_parent, 0);
+  EXPECT_TRUE(other.child_spheres_hold_the_children());
+  root.add_child(made[8]);
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+}
+
 // Marks its next sibling for removal and takes itself out during its own update.
 class SelfRemover : public CountingObject {
  public:

@@ -50,10 +50,12 @@ void record_step(const Scene& scene, std::vector<float>& out) {
   }
 }
 
-// How often the fast run saw something: distance sensors short of their limit, laser hits.
+// How often the fast run saw something: distance sensors short of their limit, laser hits; and
+// the steps after which some node's table of its children's spheres had fallen behind them.
 struct Sightings {
   int sensor = 0;
   int laser = 0;
+  int stale_spheres = 0;
 };
 
 void count_sightings(const Scene& scene, Sightings& seen) {
@@ -100,6 +102,7 @@ std::vector<std::vector<float>> run(const std::string& name, RunOptions options,
     scene.step();
     record_step(scene, records[step]);
     count_sightings(scene, seen);
+    if (!scene.world_root.child_spheres_hold_the_children()) ++seen.stale_spheres;
   }
   scene.shutdown();
   set_exhaustive_ray_queries(false);
@@ -147,6 +150,8 @@ TEST(DifferentialRuns, EveryRayQueryFindsWhatTheExhaustiveQueryFinds) {
   // The comparison means something only if the sensors and lasers saw things on the way.
   EXPECT_GT(fast_seen.sensor, 100);
   EXPECT_GT(fast_seen.laser, 10);
+  // The fast queries read the children's positions from their parents' tables.
+  EXPECT_EQ(fast_seen.stale_spheres, 0);
   std::printf("distance readings short of the limit: %d, laser hits: %d\n", fast_seen.sensor,
               fast_seen.laser);
 }
