@@ -164,6 +164,26 @@ bool Program::run_update() {
   return running;
 }
 
+void Program::prefetch_run_state() const {
+  __builtin_prefetch(&expr_count);
+  __builtin_prefetch(&call_count);
+  __builtin_prefetch(&if_count);
+  __builtin_prefetch(&loop_count);
+  __builtin_prefetch(&token_count);
+  __builtin_prefetch(&variable_values[0]);
+  __builtin_prefetch(&host);
+  __builtin_prefetch(&pc);
+  int at = pc, line = current_line;
+  if (at >= 0 && at < kMaxTokens) {
+    __builtin_prefetch(&tokens[at]);
+    __builtin_prefetch(&simple_code[at]);
+  }
+  if (line >= 0 && line < kMaxLines) {
+    __builtin_prefetch(&line_starts[line]);
+    __builtin_prefetch(&line_is_simple[line]);
+  }
+}
+
 bool Program::is_sign(int i) const {
   Token t = expr_tokens[i];
   if (t != KW_PLUS && t != KW_MINUS) return false;

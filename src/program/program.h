@@ -88,6 +88,9 @@ class Program {
   // lines, at most 256 in all. Returns the result of the last step.
   bool run_update();
   void update_current_line();
+  // Asks the caches for what the next run_update reads first: the run state, the variables
+  // and the code at pc. Changes nothing.
+  void prefetch_run_state() const;
 
   // Variables by name and index (the robot's inputs, outputs, lights and sounds).
   // find_variable returns kNoIndex when the name is empty, too long or the table is full.

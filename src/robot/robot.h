@@ -216,6 +216,7 @@ class Robot : public SceneObject {
   void start_loaded_program();
   // One program line, or a whole ">>>" block, by the debug and single-step switches.
   void run_program_step();
+  void prefetch_step_rows() const;
 };
 
 // Propeller thrust along its axis: radius, speed along the axis, spin about it.
