@@ -60,6 +60,7 @@ Result Anim::load(const char* path) {
 void Anim::compute_model_bounds() {
   Vector3 lo = {1e6f, 1e6f, 1e6f};
   Vector3 hi = {-1e6f, -1e6f, -1e6f};
+  combine_frames();
   if (element) element->root->grow_bounds(lo, hi);
   Vector3 at = world_position();
   if (lo.x > hi.x) {
@@ -75,7 +76,9 @@ void Anim::compute_model_bounds() {
 }
 
 void Anim::set_time(float t) {
-  if (pose_frames(t)) update_world_matrix();
+  if (!pose_frames(t)) return;
+  update_world_matrix();
+  combine_frames();  // its callers read the frames' places at once
 }
 
 bool Anim::pose_frames(float t) {
@@ -84,7 +87,14 @@ bool Anim::pose_frames(float t) {
     for (const SFrame* animation : element->animations) animation->pose(t);
   }
   posed_time = t;
+  frames_combined_ = false;
   return true;
+}
+
+void Anim::combine_frames() {
+  if (frames_combined_ || !enabled || !element) return;
+  element->root->combine(world);
+  frames_combined_ = true;
 }
 
 void Anim::update() {
@@ -95,10 +105,7 @@ void Anim::update() {
       if (anim_time < 0.0f) anim_time += anim_length;
       if (anim_time > anim_length) anim_time -= anim_length;
     }
-    // A model that moves combines its frames in SceneObject::update right below, which makes
-    // a combination here wasted work; the editor reads the bounds of the posed frames before.
-    bool combines_below = moving && scene_shared_state().editor_mode == 0;
-    if (pose_frames(anim_time) && !combines_below) update_world_matrix();
+    pose_frames(anim_time);
   }
   if (scene_shared_state().editor_mode != 0 && element) compute_model_bounds();
   SceneObject::update();
@@ -106,22 +113,20 @@ void Anim::update() {
 
 void Anim::update_world_matrix() {
   SceneObject::update_world_matrix();
-  if (enabled && element && visible) element->root->combine(world);
+  frames_combined_ = false;
 }
 
 void Anim::draw_frames(const Matrix* extra) {
   RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
   if (!device || !element) return;
+  combine_frames();
   device->set_render_state(RS_NORMALIZENORMALS, 1);
   element->root->draw(extra);
   device->set_render_state(RS_NORMALIZENORMALS, 0);
 }
 
 void Anim::render() {
-  bool was_visible = visible;
   SceneObject::render();
-  // The frames were not combined while the model was hidden.
-  if (visible && !was_visible) update_world_matrix();
   if (element && visible && camera_distance > min_draw_distance) draw_frames(nullptr);
 }
 

@@ -28,6 +28,10 @@ class Anim : public SceneObject {
   // The frames posed at t without combining them; false when t is within min_time_step of the
   // last posing and nothing changed.
   bool pose_frames(float t);
+  // Brings every frame's combined matrix up to the pose and the world matrix. Posing and moving
+  // only mark the frames for it; drawing and the model's box call it first, so a step that is
+  // not drawn (several a frame, or headless) combines nothing.
+  void combine_frames();
 
   void release() override;
   // The base visit, then the frames through the device's shader mode beyond min_draw_distance.
@@ -56,6 +60,7 @@ class Anim : public SceneObject {
   // position) for a model without meshes.
   void compute_model_bounds();
   void draw_frames(const Matrix* extra);
+  bool frames_combined_ = false;
 };
 
 Result create_anim(SceneObject* parent, Anim** out);

@@ -3,6 +3,7 @@
 #include "scene/anim.h"
 
 #include "model_fixture.h"
+#include "platform/null_render_device.h"
 
 #include <gtest/gtest.h>
 
@@ -141,25 +142,44 @@ TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
 
 // Whether the model stands or flies, its own update leaves every frame where its new pose and
 // its new place put it: combining the frames again moves none of them.
-TEST_F(AnimTest, OwnUpdateLeavesTheFramesCombinedWithThePlaceStandingOrMoving) {
+// What is drawn after an update shows that step's pose at that step's place, standing or flying,
+// however many steps went by undrawn; the editor's box follows the pose as well.
+TEST_F(AnimTest, DrawingShowsThePoseAndThePlaceOfTheLastUpdate) {
+  NullRenderDevice device;
+  app->device = &device;
+  app->culling_off = 1;  // drawn wherever the camera looks
   for (bool flying : {false, true}) {
     SCOPED_TRACE(flying ? "flying" : "standing");
     Anim anim;
     ASSERT_EQ(load(anim, arm_model(kPositionKeys)), RESULT_OK);
     anim.animating = true;
+    anim.set_position(0, 0, 5);  // before the camera, not in it
     if (flying) anim.set_velocity(0, 0, 12);
     proxie->frame_dt = 0.1f;
     proxie->step_dt = 0.1f;
-    for (int step = 0; step < 3; ++step) {
+    for (int step = 0; step < 4; ++step) {
       anim.update();
-      const Matrix after_update = arm(anim).combined;
+      if (step == 1) continue;  // a step that is not drawn
+      anim.render();
+      const Matrix drawn = arm(anim).combined;
       anim.element->root->combine(anim.world);
-      EXPECT_EQ(std::memcmp(&after_update, &arm(anim).combined, sizeof(Matrix)), 0)
-          << "step " << step;
+      EXPECT_EQ(std::memcmp(&drawn, &arm(anim).combined, sizeof(Matrix)), 0) << "step " << step;
     }
-    EXPECT_NEAR(anim.world_position().z, flying ? 3.6f : 0.0f, 1e-4f);
-    expect_matrix_near(arm(anim).local, matrix_translation(9, 0, 0));
+    EXPECT_NEAR(anim.world_position().z, flying ? 9.8f : 5.0f, 1e-4f);
+    expect_matrix_near(arm(anim).local, matrix_translation(2, 0, 0));  // 12 ticks wrap to 2
   }
+  proxie->editor_mode = 1;
+  Anim anim;
+  ASSERT_EQ(load(anim, arm_model(kPositionKeys)), RESULT_OK);
+  anim.animating = true;
+  anim.set_position(0, 0, 5);
+  anim.update();
+  // Three ticks in, the arm stands at x 3 and holds a box of half size 1.
+  EXPECT_NEAR(anim.bounds_min.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(anim.bounds_max.x, 4.0f, 1e-4f);
+  proxie->editor_mode = 0;
+  app->culling_off = 0;
+  app->device = nullptr;
 }
 
 TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
