@@ -237,6 +237,7 @@ TEST_F(Tree, TheTableOfChildSpheresFollowsEveryChange) {
   EXPECT_TRUE(other.child_spheres_hold_the_children());
   EXPECT_EQ(made[0]->index_in_parent, -1);
   EXPECT_EQ(made[8]->index_in_parent, 0);
+  delete made[150];  // out of every tree
 
   root.set_position(10, 0, 0);  // every child's world moves with it
   made[20]->compute_radius();
