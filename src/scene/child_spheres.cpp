@@ -27,13 +27,6 @@ bool ChildSpheres::reserve(int capacity, int count) {
   return true;
 }
 
-void ChildSpheres::store(int i, const Matrix& world, float radius) {
-  *entry(i, kX) = world.m[3][0];
-  *entry(i, kY) = world.m[3][1];
-  *entry(i, kZ) = world.m[3][2];
-  *entry(i, kRadius) = radius;
-}
-
 void ChildSpheres::copy(int from, int to) {
   for (int array = 0; array < 4; ++array) *entry(to, array) = *entry(from, array);
 }

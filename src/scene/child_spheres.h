@@ -21,7 +21,13 @@ class ChildSpheres {
   // with nothing changed, when out of memory.
   bool reserve(int capacity, int count);
   int capacity() const { return capacity_; }
-  void store(int i, const Matrix& world, float radius);
+  void store(int i, const Matrix& world, float radius) {
+    float* x = entry(i, 0);
+    x[0] = world.m[3][0];
+    x[kLanes] = world.m[3][1];
+    x[2 * kLanes] = world.m[3][2];
+    x[3 * kLanes] = radius;
+  }
   void copy(int from, int to);
   // Whether entry i holds exactly this position and radius.
   bool holds(int i, const Matrix& world, float radius) const;

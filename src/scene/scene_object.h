@@ -152,8 +152,10 @@ class SceneObject {
   bool inverse_stale = true;
   Vector3 previous_position;
   Vector3 displacement;
-  int32_t type_code = OBJ_NODE;
+  // This object's place in its parent's children (and so in the parent's spheres).
+  int32_t index_in_parent = -1;
   SceneObject* parent = nullptr;
+  int32_t type_code = OBJ_NODE;
   SceneObject* owner = nullptr;
   int32_t child_capacity = 0;
   SceneObject** children = nullptr;
@@ -177,8 +179,6 @@ class SceneObject {
   Vector3 velocity;
   // The children's world positions and radii, as the ray queries scan them.
   ChildSpheres child_spheres;
-  // This object's place in its parent's children (and so in the parent's spheres).
-  int32_t index_in_parent = -1;
 
  protected:
   // Stores the world position and radius in the parent's table; after every write of either.
