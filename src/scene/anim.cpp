@@ -60,7 +60,7 @@ Result Anim::load(const char* path) {
 void Anim::compute_model_bounds() {
   Vector3 lo = {1e6f, 1e6f, 1e6f};
   Vector3 hi = {-1e6f, -1e6f, -1e6f};
-  combine_frames();
+  prepare_frames();
   if (element) element->root->grow_bounds(lo, hi);
   Vector3 at = world_position();
   if (lo.x > hi.x) {
@@ -76,9 +76,10 @@ void Anim::compute_model_bounds() {
 }
 
 void Anim::set_time(float t) {
+  pose_pending_ = false;  // the time given wins over the own update's
   if (!pose_frames(t)) return;
   update_world_matrix();
-  combine_frames();  // its callers read the frames' places at once
+  prepare_frames();  // its callers read the frames' places at once
 }
 
 bool Anim::pose_frames(float t) {
@@ -91,8 +92,13 @@ bool Anim::pose_frames(float t) {
   return true;
 }
 
-void Anim::combine_frames() {
-  if (frames_combined_ || !enabled || !element) return;
+void Anim::prepare_frames() {
+  if (!enabled || !element) return;
+  if (pose_pending_) {
+    pose_pending_ = false;
+    pose_frames(anim_time);
+  }
+  if (frames_combined_) return;
   element->root->combine(world);
   frames_combined_ = true;
 }
@@ -105,7 +111,7 @@ void Anim::update() {
       if (anim_time < 0.0f) anim_time += anim_length;
       if (anim_time > anim_length) anim_time -= anim_length;
     }
-    pose_frames(anim_time);
+    pose_pending_ = true;
   }
   if (scene_shared_state().editor_mode != 0 && element) compute_model_bounds();
   SceneObject::update();
@@ -119,7 +125,7 @@ void Anim::update_world_matrix() {
 void Anim::draw_frames(const Matrix* extra) {
   RenderDevice* device = g_d3d_app ? g_d3d_app->device : nullptr;
   if (!device || !element) return;
-  combine_frames();
+  prepare_frames();
   device->set_render_state(RS_NORMALIZENORMALS, 1);
   element->root->draw(extra);
   device->set_render_state(RS_NORMALIZENORMALS, 0);

@@ -28,10 +28,11 @@ class Anim : public SceneObject {
   // The frames posed at t without combining them; false when t is within min_time_step of the
   // last posing and nothing changed.
   bool pose_frames(float t);
-  // Brings every frame's combined matrix up to the pose and the world matrix. Posing and moving
-  // only mark the frames for it; drawing and the model's box call it first, so a step that is
-  // not drawn (several a frame, or headless) combines nothing.
-  void combine_frames();
+  // Brings the frames up to the model: posed at anim_time when its own update moved that on,
+  // then combined with the world matrix. Updates and moves only mark the frames; drawing and the
+  // model's box call this first, so a step that is not drawn (several a frame, or headless)
+  // neither poses nor combines.
+  void prepare_frames();
 
   void release() override;
   // The base visit, then the frames through the device's shader mode beyond min_draw_distance.
@@ -61,6 +62,7 @@ class Anim : public SceneObject {
   void compute_model_bounds();
   void draw_frames(const Matrix* extra);
   bool frames_combined_ = false;
+  bool pose_pending_ = false;  // the own update moved anim_time on since the last posing
 };
 
 Result create_anim(SceneObject* parent, Anim** out);

@@ -131,17 +131,17 @@ TEST_F(AnimTest, OwnUpdatePlaysAtItsRateWrapsAndStopsWhileHidden) {
   anim.anim_time = 55;
   anim.update();
   EXPECT_NEAR(anim.anim_time, 58.0f, 1e-4f);
+  anim.prepare_frames();  // as drawing does
   expect_matrix_near(arm(anim).local, matrix_translation(58, 0, 0));
   anim.update();
   EXPECT_NEAR(anim.anim_time, 1.0f, 1e-4f);  // 61 wraps
   anim.visible = false;
   anim.update();
   EXPECT_NEAR(anim.anim_time, 1.0f, 1e-4f);
+  anim.prepare_frames();
   expect_matrix_near(arm(anim).local, matrix_translation(1, 0, 0));
 }
 
-// Whether the model stands or flies, its own update leaves every frame where its new pose and
-// its new place put it: combining the frames again moves none of them.
 // What is drawn after an update shows that step's pose at that step's place, standing or flying,
 // however many steps went by undrawn; the editor's box follows the pose as well.
 TEST_F(AnimTest, DrawingShowsThePoseAndThePlaceOfTheLastUpdate) {
