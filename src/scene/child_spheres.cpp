@@ -1,11 +1,13 @@
 #include "scene/child_spheres.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int kX = 0, kY = 1, kZ = 2, kRadius = 3;
+constexpr int kX = 0, kY = 1, kZ = 2, kRadius = 3, kReach = 4;
 constexpr size_t kLine = 64;
 
 }  // namespace
@@ -15,7 +17,8 @@ ChildSpheres::~ChildSpheres() { std::free(data_); }
 bool ChildSpheres::reserve(int capacity, int count) {
   capacity = (capacity + kLanes - 1) / kLanes * kLanes;
   if (capacity <= capacity_) return true;
-  const size_t bytes = static_cast<size_t>(capacity) * 4 * sizeof(float);  // whole lines
+  // aligned_alloc takes whole lines: four blocks of kLanes are five lines.
+  const size_t bytes = static_cast<size_t>(capacity) * kValues * sizeof(float);
   auto* grown = static_cast<float*>(std::aligned_alloc(kLine, bytes));
   if (!grown) return false;
   std::memset(grown, 0, bytes);
@@ -28,13 +31,14 @@ bool ChildSpheres::reserve(int capacity, int count) {
 }
 
 void ChildSpheres::copy(int from, int to) {
-  for (int array = 0; array < 4; ++array) *entry(to, array) = *entry(from, array);
+  for (int array = 0; array < kValues; ++array) *entry(to, array) = *entry(from, array);
 }
 
-bool ChildSpheres::holds(int i, const Matrix& world, float radius) const {
+bool ChildSpheres::holds(int i, const Matrix& world, float radius, float reach) const {
   // Bits, not values: a −0 or a NaN must be copied as it is.
-  const float expected[4] = {world.m[3][0], world.m[3][1], world.m[3][2], radius};
-  const float held[4] = {*entry(i, kX), *entry(i, kY), *entry(i, kZ), *entry(i, kRadius)};
+  const float expected[kValues] = {world.m[3][0], world.m[3][1], world.m[3][2], radius, reach};
+  float held[kValues];
+  for (int array = 0; array < kValues; ++array) held[array] = *entry(i, array);
   return std::memcmp(expected, held, sizeof held) == 0;
 }
 
@@ -49,24 +53,66 @@ Lanes load(const float* p) {
   return v;
 }
 
+Lanes absolute(Lanes v) {
+  LaneMask bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= 0x7fffffff;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// std::max({a, b, c}) lane by lane: the first of the largest, as max_element picks it.
+Lanes largest_of(Lanes a, Lanes b, Lanes c) {
+  Lanes m = a < b ? b : a;
+  return m < c ? c : m;
+}
+
+Lanes square_root(Lanes v) {
+  for (int k = 0; k < ChildSpheres::kLanes; ++k) v[k] = std::sqrt(v[k]);
+  return v;
+}
+
+unsigned bits_of(LaneMask m) {
+  unsigned bits = 0;
+  for (int k = 0; k < ChildSpheres::kLanes; ++k) bits |= m[k] ? 1u << k : 0u;
+  return bits;
+}
+
+// The widening of ray_bounds.cpp, with the same constants and in the same order.
+constexpr float kRelativeMargin = 1e-3f;
+constexpr float kAbsoluteMargin = 1e-5f;
+
 }  // namespace
 
-// The same operations in the same order as line_misses_sphere (centre − origin, the cross
-// product with the direction, its squared length against radius² · 1.0001 + 1e−30), lane by
-// lane, so each lane rounds as the scalar test does.
-unsigned ChildSpheres::lines_surely_miss(int first, const Vector3& origin,
-                                         const Vector3& direction) const {
+// Each expression repeats its scalar counterpart's operations in the same order (centre −
+// origin, the cross product with the direction, the squared length, the widened radius), lane
+// by lane, so each lane rounds exactly as the scalar test does.
+unsigned ChildSpheres::may_hold_nearer_hits(int first, const Vector3& origin,
+                                            const Vector3& direction, float nearest,
+                                            float (&near)[kLanes]) const {
   const float* block = entry(first, kX);
-  const Lanes vx = load(block + kX * kLanes) - origin.x;
-  const Lanes vy = load(block + kY * kLanes) - origin.y;
-  const Lanes vz = load(block + kZ * kLanes) - origin.z;
-  const Lanes radius = load(block + kRadius * kLanes);
-  const Lanes cx = vy * direction.z - vz * direction.y;
-  const Lanes cy = vz * direction.x - vx * direction.z;
-  const Lanes cz = vx * direction.y - vy * direction.x;
-  const Lanes length_sq = cx * cx + cy * cy + cz * cz;
-  const LaneMask beyond = length_sq > radius * radius * 1.0001f + 1e-30f;
-  unsigned bits = 0;
-  for (int k = 0; k < kLanes; ++k) bits |= beyond[k] ? 1u << k : 0u;
-  return bits;
+  const Lanes cx = load(block + kX * kLanes), cy = load(block + kY * kLanes),
+              cz = load(block + kZ * kLanes);
+  const Lanes radius = load(block + kRadius * kLanes), reach = load(block + kReach * kLanes);
+  const Lanes vx = cx - origin.x, vy = cy - origin.y, vz = cz - origin.z;
+  const Lanes kx = vy * direction.z - vz * direction.y;
+  const Lanes ky = vz * direction.x - vx * direction.z;
+  const Lanes kz = vx * direction.y - vy * direction.x;
+  const Lanes cross_sq = kx * kx + ky * ky + kz * kz;
+  // line_misses_sphere: the squares first, the root only near the edge.
+  const LaneMask surely_off = cross_sq > radius * radius * 1.0001f + 1e-30f;
+  const LaneMask off = surely_off | (square_root(cross_sq) > radius);
+  const LaneMask known = reach != kUnknownReach;
+  // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
+  const float origin_size =
+      std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)});
+  const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
+  const Lanes size = (centre_size < origin_size ? Lanes{} + origin_size : centre_size) + reach;
+  const Lanes r = reach + kRelativeMargin * size + kAbsoluteMargin;
+  const Lanes along = vx * direction.x + vy * direction.y + vz * direction.z;
+  const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < nearest);
+  const Lanes bound = along - r;
+  for (int k = 0; k < kLanes; ++k)
+    near[k] = known[k] && !std::isnan(bound[k]) ? bound[k] : -__builtin_inff();
+  return bits_of(~off & (~known | inside));
 }

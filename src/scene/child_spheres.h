@@ -1,9 +1,9 @@
 #pragma once
-// The world positions and radii of a node's children, one array per coordinate, in the order of
-// the children. A ray query tests the line against four children's spheres at a time from here
-// instead of reading every child; it visits only the children whose spheres the line may meet.
-// SceneObject keeps each entry equal to its child's world position and radius, bit for bit, by
-// storing it whenever either of them is written.
+// The world positions, radii and reaches of a node's children, one array per value, in the order
+// of the children. A ray query makes its pre-tests on four children at a time from here instead
+// of reading every child, and visits only the children that may hold a nearer hit. SceneObject
+// keeps each entry equal to its child's own values, bit for bit, by storing it whenever one of
+// them is written.
 
 #include "scene/matrix_math.h"
 #include "scene/vector_math.h"
@@ -21,26 +21,34 @@ class ChildSpheres {
   // with nothing changed, when out of memory.
   bool reserve(int capacity, int count);
   int capacity() const { return capacity_; }
-  void store(int i, const Matrix& world, float radius) {
+  // reach: how far from its position a leaf's geometry can be hit (hit_reach times the
+  // stretch of its world matrix), or kUnknownReach for a node or a kind that does not say.
+  static constexpr float kUnknownReach = -__builtin_inff();
+  void store(int i, const Matrix& world, float radius, float reach) {
     float* x = entry(i, 0);
     x[0] = world.m[3][0];
     x[kLanes] = world.m[3][1];
     x[2 * kLanes] = world.m[3][2];
     x[3 * kLanes] = radius;
+    x[4 * kLanes] = reach;
   }
   void copy(int from, int to);
-  // Whether entry i holds exactly this position and radius.
-  bool holds(int i, const Matrix& world, float radius) const;
-  // Bit k is set when the line through origin along the unit direction misses the sphere of
-  // entry first + k by the bounding test every query starts with (line_misses_sphere), for
-  // certain: its squared distance is beyond the widened limit. A clear bit decides nothing.
-  // first is a multiple of kLanes below the capacity.
-  unsigned lines_surely_miss(int first, const Vector3& origin, const Vector3& direction) const;
+  // Whether entry i holds exactly these values.
+  bool holds(int i, const Matrix& world, float radius, float reach) const;
+  // The pre-tests of a ray query (unit direction) for the four children from first (a multiple
+  // of kLanes below the capacity), decided as the scalar tests decide them: the line against
+  // the bounding sphere (line_misses_sphere), then for a leaf of known reach the sphere of its
+  // reach against the ray from 0 to nearest (ray_sphere_may_hold_nearer_hit). Bit k is set when
+  // child first + k may hold a nearer hit; near[k] is then no more than the distance of any hit
+  // in it (ray_sphere_nearest_hit), or −infinity when not known.
+  unsigned may_hold_nearer_hits(int first, const Vector3& origin, const Vector3& direction,
+                                float nearest, float (&near)[kLanes]) const;
 
  private:
-  // Blocks of kLanes children, each x[4], y[4], z[4], radius[4]: one cache line holds a block,
-  // so storing one child's entry touches one line and a scan reads the lines in order.
-  static constexpr int kBlockFloats = 4 * kLanes;
+  // Blocks of kLanes children, each x[4], y[4], z[4], radius[4], reach[4], so storing one
+  // child's entry touches at most two lines and a scan reads the lines in order.
+  static constexpr int kValues = 5;
+  static constexpr int kBlockFloats = kValues * kLanes;
   float* data_ = nullptr;
   int capacity_ = 0;
   float* entry(int i, int array) const {

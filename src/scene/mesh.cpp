@@ -43,6 +43,7 @@ void Mesh::release_model() {
   mesh_data.reset();
   model_tree.reset();
   hit_reach = -1.0f;
+  publish_sphere();
   face_runs.clear();
   delete vertex_buffer;
   delete index_buffer;

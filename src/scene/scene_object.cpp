@@ -47,6 +47,7 @@ void SceneObject::release() {
     else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
   }
   child_count = 0;
+  publish_sphere();
 }
 
 // Distance visibility: the world position against the camera's, within the smaller of the
@@ -207,6 +208,7 @@ bool SceneObject::add_child(SceneObject* child) {
   children[child_count++] = child;
   child->parent = this;
   child->publish_sphere();  // a disabled parent does not pass its update on to the child
+  publish_sphere();         // a node's reach is not known
   update_world_matrix();
   return true;
 }
@@ -226,6 +228,7 @@ void SceneObject::remove_child(SceneObject* child) {
   child_count = kept;
   child->parent = nullptr;
   child->index_in_parent = -1;
+  publish_sphere();  // the last child gone, a leaf may know its reach again
   child->update_world_matrix();
 }
 

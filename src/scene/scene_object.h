@@ -6,6 +6,7 @@
 
 #include "scene/child_spheres.h"
 #include "scene/matrix_math.h"
+#include "scene/ray_bounds.h"
 
 #include <cstdint>
 
@@ -183,7 +184,13 @@ class SceneObject {
  protected:
   // Stores the world position and radius in the parent's table; after every write of either.
   void publish_sphere() {
-    if (parent && index_in_parent >= 0) parent->child_spheres.store(index_in_parent, world, radius);
+    if (parent && index_in_parent >= 0)
+      parent->child_spheres.store(index_in_parent, world, radius, query_reach());
+  }
+  // What the parent's table holds as this object's reach.
+  float query_reach() const {
+    return child_count == 0 && hit_reach >= 0.0f ? hit_reach * largest_stretch(world)
+                                                 : ChildSpheres::kUnknownReach;
   }
   // The ray query over the children, nearest first, with the outcome of the tree order.
   bool pick_children_nearest_first(const Vector3& direction, const Vector3& origin,

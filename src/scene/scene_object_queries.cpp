@@ -76,7 +76,8 @@ void SceneObject::set_radius(float r) {
 bool SceneObject::child_spheres_hold_the_children() const {
   for (int i = 0; i < child_count; ++i) {
     const SceneObject& child = *children[i];
-    if (child.index_in_parent != i || !child_spheres.holds(i, child.world, child.radius))
+    if (child.index_in_parent != i ||
+        !child_spheres.holds(i, child.world, child.radius, child.query_reach()))
       return false;
     if (!child.child_spheres_hold_the_children()) return false;
   }
@@ -136,24 +137,6 @@ struct ChildByDistance {
   int index;
 };
 
-// Whether the child's own query could take a hit nearer than nearest, and a lower bound of
-// the distance of any hit it can take: known for leaves that say how far their geometry
-// reaches, -infinity (visit in tree order, never skip) for the others.
-bool may_hold_nearer_hit(const SceneObject& child, const Vector3& direction, const Vector3& origin,
-                         float nearest, float& near) {
-  near = -INFINITY;
-  const Vector3 centre = child.world_position();
-  // Every kind does nothing while the line misses its sphere by this very test; most children
-  // fail it, and it needs nothing but the position and the radius.
-  if (line_misses_sphere(centre - origin, direction, child.radius)) return false;
-  if (child.child_count != 0 || !(child.hit_reach >= 0.0f)) return true;
-  float reach = child.hit_reach * largest_stretch(child.world);
-  if (!ray_sphere_may_hold_nearer_hit(origin, direction, centre, reach, nearest)) return false;
-  float bound = ray_sphere_nearest_hit(origin, direction, centre, reach);
-  if (!std::isnan(bound)) near = bound;  // NaN would break the sort
-  return true;
-}
-
 // One list for every node on the way down: each visit appends its children and cuts the list
 // back when done, so the queries allocate nothing once the list has grown.
 std::vector<ChildByDistance>& children_by_distance() {
@@ -174,17 +157,17 @@ bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Ve
   const float nearest_so_far = scene_shared_state().pick_distance;
   constexpr int kLanes = ChildSpheres::kLanes;
   for (int first = 0; first < child_count; first += kLanes) {
-    // Most children lie off the line: the table says so without reading them.
-    const unsigned missed = child_spheres.lines_surely_miss(first, origin, direction);
+    // The pre-tests every kind starts its own query with, four children at a time from the
+    // table, without reading the children: most lie off the line or behind the origin.
+    float near[kLanes];
+    const unsigned may_hold =
+        child_spheres.may_hold_nearer_hits(first, origin, direction, nearest_so_far, near);
     const int end = std::min(first + kLanes, child_count);
     for (int i = first; i < end; ++i) {
-      if (missed >> (i - first) & 1u) continue;
-      SceneObject* child = children[i];
+      if (!(may_hold >> (i - first) & 1u)) continue;
+      const SceneObject* child = children[i];
       // Every kind does nothing while it is disabled or not pickable: no visit.
-      if (!child->enabled || !child->pickable) continue;
-      float near;
-      if (may_hold_nearer_hit(*child, direction, origin, nearest_so_far, near))
-        list.push_back({near, i});
+      if (child->enabled && child->pickable) list.push_back({near[i - first], i});
     }
   }
   std::sort(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(),

@@ -239,6 +239,19 @@ TEST_F(Tree, TheTableOfChildSpheresFollowsEveryChange) {
   EXPECT_EQ(made[8]->index_in_parent, 0);
   delete made[150];  // out of every tree
 
+  // A leaf that says how far it can be hit: its reach is in the table, scaled by its world
+  // matrix, until it holds a child of its own.
+  made[30]->hit_reach = 2.0f;
+  made[30]->scale_by(3, 3, 3);
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+  SceneObject grandchild;
+  made[30]->enabled = false;  // no world update carries the change then
+  made[30]->add_child(&grandchild);
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+  made[30]->remove_child(&grandchild);
+  EXPECT_TRUE(root.child_spheres_hold_the_children());
+  made[30]->enabled = true;
+
   root.set_position(10, 0, 0);  // every child's world moves with it
   made[20]->compute_radius();
   made[21]->remove_me = true;
