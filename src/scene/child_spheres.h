@@ -20,7 +20,6 @@ class ChildSpheres {
   // Room for capacity children (a multiple of kLanes), keeping the first count entries; false,
   // with nothing changed, when out of memory.
   bool reserve(int capacity, int count);
-  int capacity() const { return capacity_; }
   // reach: how far from its position a leaf's geometry can be hit (hit_reach times the
   // stretch of its world matrix), or kUnknownReach for a node or a kind that does not say.
   static constexpr float kUnknownReach = -__builtin_inff();

@@ -101,7 +101,7 @@ class SceneObject {
   // Sets the bounding radius and tells the parent's table of spheres; radius is written only
   // through this and compute_radius.
   void set_radius(float r);
-  // Whether every node's table of its children's spheres holds their positions and radii.
+  // Whether every node's table of its children holds their positions, radii and reaches.
   bool child_spheres_hold_the_children() const;
 
   // Transforms. Each ends with update_world_matrix.
@@ -140,7 +140,7 @@ class SceneObject {
   float radius = 0.0f;
   // For a leaf: how far from its world position, in its own units (its world matrix scales
   // them), anything its ray query can hit lies. Negative when not known: kinds that do not set
-  // it are always asked.
+  // it are always asked. A kind that changes it once attached calls publish_sphere.
   float hit_reach = -1.0f;
   bool enabled = true;
   bool pickable = true;
