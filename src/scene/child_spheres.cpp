@@ -1,5 +1,7 @@
 #include "scene/child_spheres.h"
 
+#include "scene/ray_bounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,8 +19,9 @@ ChildSpheres::~ChildSpheres() { std::free(data_); }
 bool ChildSpheres::reserve(int capacity, int count) {
   capacity = (capacity + kLanes - 1) / kLanes * kLanes;
   if (capacity <= capacity_) return true;
-  // aligned_alloc takes whole lines: four blocks of kLanes are five lines.
-  const size_t bytes = static_cast<size_t>(capacity) * kValues * sizeof(float);
+  // aligned_alloc takes a whole number of lines.
+  const size_t used = static_cast<size_t>(capacity) * kValues * sizeof(float);
+  const size_t bytes = (used + kLine - 1) / kLine * kLine;
   auto* grown = static_cast<float*>(std::aligned_alloc(kLine, bytes));
   if (!grown) return false;
   std::memset(grown, 0, bytes);
@@ -78,10 +81,6 @@ unsigned bits_of(LaneMask m) {
   return bits;
 }
 
-// The widening of ray_bounds.cpp, with the same constants and in the same order.
-constexpr float kRelativeMargin = 1e-3f;
-constexpr float kAbsoluteMargin = 1e-5f;
-
 }  // namespace
 
 // Each expression repeats its scalar counterpart's operations in the same order (centre −
@@ -100,7 +99,7 @@ unsigned ChildSpheres::may_hold_nearer_hits(int first, const Vector3& origin,
   const Lanes kz = vx * direction.y - vy * direction.x;
   const Lanes cross_sq = kx * kx + ky * ky + kz * kz;
   // line_misses_sphere: the squares first, the root only near the edge.
-  const LaneMask surely_off = cross_sq > radius * radius * 1.0001f + 1e-30f;
+  const LaneMask surely_off = cross_sq > radius * radius * kLineSquaresFactor + kLineSquaresFloor;
   const LaneMask off = surely_off | (square_root(cross_sq) > radius);
   const LaneMask known = reach != kUnknownReach;
   // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
@@ -108,7 +107,7 @@ unsigned ChildSpheres::may_hold_nearer_hits(int first, const Vector3& origin,
       std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)});
   const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
   const Lanes size = (centre_size < origin_size ? Lanes{} + origin_size : centre_size) + reach;
-  const Lanes r = reach + kRelativeMargin * size + kAbsoluteMargin;
+  const Lanes r = reach + kRayRelativeMargin * size + kRayAbsoluteMargin;
   const Lanes along = vx * direction.x + vy * direction.y + vz * direction.z;
   const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < nearest);
   const Lanes bound = along - r;

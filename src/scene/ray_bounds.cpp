@@ -7,11 +7,6 @@ namespace {
 
 bool g_exhaustive = false;
 
-// The widening: one part in a thousand of the sizes involved, far above the rounding of the
-// triangle test (a few parts in ten million) yet small beside any box worth skipping.
-constexpr float kRelativeMargin = 1e-3f;
-constexpr float kAbsoluteMargin = 1e-5f;
-
 float largest_magnitude(const Vector3& v) {
   return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
@@ -33,7 +28,7 @@ bool clip_to_slab(float origin, float direction, float lo, float hi, float& near
 bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction, const Vector3& lo,
                                  const Vector3& hi, float nearest) {
   float size = std::max({largest_magnitude(lo), largest_magnitude(hi), largest_magnitude(origin)});
-  float m = kRelativeMargin * size + kAbsoluteMargin;
+  float m = kRayRelativeMargin * size + kRayAbsoluteMargin;
   Vector3 wide_lo = {lo.x - m, lo.y - m, lo.z - m};
   Vector3 wide_hi = {hi.x + m, hi.y + m, hi.z + m};
   float near = -INFINITY, far = INFINITY;
@@ -46,7 +41,7 @@ bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction
 // The radius widened for rounding, as far as the sizes involved call for.
 inline float widened(const Vector3& origin, const Vector3& centre, float radius) {
   float size = std::max(largest_magnitude(centre), largest_magnitude(origin)) + radius;
-  return radius + kRelativeMargin * size + kAbsoluteMargin;
+  return radius + kRayRelativeMargin * size + kRayAbsoluteMargin;
 }
 
 float ray_sphere_nearest_hit(const Vector3& origin, const Vector3& direction, const Vector3& centre,

@@ -10,6 +10,17 @@
 
 #include <cmath>
 
+// The widening of the sphere and box pre-tests: one part in a thousand of the sizes involved,
+// far above the rounding of the triangle test (a few parts in ten million) yet small beside any
+// box worth skipping. The table of a node's children (child_spheres) repeats these tests four
+// lanes at a time with the same constants.
+constexpr float kRayRelativeMargin = 1e-3f;
+constexpr float kRayAbsoluteMargin = 1e-5f;
+// line_misses_sphere decides by the squares beyond this factor of radius² (plus the least term
+// that keeps a zero radius apart), and by the root nearer the edge.
+constexpr float kLineSquaresFactor = 1.0001f;
+constexpr float kLineSquaresFloor = 1e-30f;
+
 // True when the ray origin + d · direction (direction of any length, in the box's own frame)
 // can meet the box lo..hi at some d with 0 < d < nearest.
 bool ray_box_may_hold_nearer_hit(const Vector3& origin, const Vector3& direction, const Vector3& lo,
@@ -37,7 +48,7 @@ inline float largest_stretch(const Matrix& m) {
 // could round the other way.
 inline bool line_misses_sphere(const Vector3& v, const Vector3& direction, float radius) {
   Vector3 c = vec3_cross(v, direction);
-  if (vec3_length_sq(c) > radius * radius * 1.0001f + 1e-30f) return true;
+  if (vec3_length_sq(c) > radius * radius * kLineSquaresFactor + kLineSquaresFloor) return true;
   return vec3_length(c) > radius;
 }
 
