@@ -42,7 +42,7 @@ class GuiManager : public Window {
 
   bool in_simulation() const { return frame_type == FRAME_MENU_BAR; }
   // Opens a screen of the table on the root (mode as Window::open_dialog); 0 when it is missing.
-  int open_screen(ScreenId id, int mode = 0);
+  int open_screen(ScreenId id, int mode = DIALOG_OPEN);
   void close_screen(ScreenId id);
   // Replaces the root's procedure: every open screen gets its closing message and goes, then
   // the new procedure builds the root.
@@ -53,8 +53,8 @@ class GuiManager : public Window {
   // only shows. A request replaces one that is still open.
   void message_box(Window* owner, const char* title, const char* message, int kind, int tag,
                    const char* input);
-  // Arranges the robot panels in layout n (at most the last); n < 0 takes the next one. In the
-  // scene editor it first leaves the editor.
+  // Arranges the robot panels in layout n (at most the last); kNextScreenLayout (any n < 0)
+  // takes the next one. In the scene editor it first leaves the editor.
   void apply_screen_layout(int n);
 
  private:

@@ -295,5 +295,5 @@ void GuiManager::message_box(Window* owner, const char* title, const char* messa
   p.msgbox_kind = kind;
   p.msgbox_tag = tag;
   if (g_scene_proxie) g_scene_proxie->play_sound(0, false);
-  open_dialog(screen_message_box, 0);
+  open_dialog(screen_message_box, DIALOG_OPEN);
 }

@@ -49,14 +49,15 @@ void GuiManager::place_panel(ScreenId id, const PanelLayout& layout) {
     return;
   }
   if (layout.place == OWN_PLACE) {
-    open_screen(id, 3);
+    open_screen(id, DIALOG_DEFAULT);
     return;
   }
   float hw = g_painter ? g_painter->gui_half_width : 1.0f;
   float hh = g_painter ? g_painter->gui_half_height : 1.0f;
   // A lower panel ends just under the middle so that its frame does not overlap the upper one.
   float y2 = layout.y2 == 0 ? -0.002f : layout.y2 * hh;
-  open_dialog(screen_procedure(id), 2, layout.x1 * hw, layout.y1 * hh, layout.x2 * hw, y2);
+  open_dialog(screen_procedure(id), DIALOG_AT_RECT, layout.x1 * hw, layout.y1 * hh, layout.x2 * hw,
+              y2);
 }
 
 void GuiManager::apply_screen_layout(int n) {

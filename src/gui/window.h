@@ -13,9 +13,19 @@
 //
 // The class name clashes with Xlib's Window typedef: never include both in one file.
 
+#include "platform/no_index.h"
 #include "scene/matrix_math.h"
 
 #include <cstdint>
+
+// How Window::open_dialog opens a dialog; an existing one is rebuilt by GM_CREATE in every mode
+// but DIALOG_OPEN, which shows it again with GM_REOPEN.
+enum DialogOpening : int {
+  DIALOG_OPEN = 0,     // create it, or show the existing one again
+  DIALOG_LARGE = 1,    // in its large (maximised) layout
+  DIALOG_AT_RECT = 2,  // at the given rectangle
+  DIALOG_DEFAULT = 3,  // in its default layout
+};
 
 class DeviceTexture;
 class Window;
@@ -279,7 +289,7 @@ class Window {
   int list_count() const;
   void list_select_index(int index);  // 0-based
   void list_select_text(const char* text);
-  int list_selected_index() const;  // -1 when none
+  int list_selected_index() const;  // kNoIndex when none
   int first_item_index() const;     // 0-based index of the first item, control_count if none
   void list_sort();
   // Page Up, Page Down and the arrow keys (or the characters with their codes) move the
@@ -309,6 +319,7 @@ class Window {
   Control* first_control(int type) const;
 
   // Dialogs by procedure; only on a root (frame 9 or 11), else nothing (window_dialogs.cpp).
+  // mode is a DialogOpening.
   int open_dialog(WindowProcedure p, int mode, float x1 = 0, float y1 = 0, float x2 = 0,
                   float y2 = 0);
   void close_dialog(WindowProcedure p);

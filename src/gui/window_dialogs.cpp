@@ -23,11 +23,11 @@ Window* Window::find_dialog(WindowProcedure p) const {
 static int reopen(Window& dialog, int mode, float x1, float y1, float x2, float y2) {
   dialog.visible = 1;
   switch (mode) {
-    case 1:
+    case DIALOG_LARGE:
       dialog.maximised = 1;
       dialog.use_stored_rect = 0;
       return dialog.send(GM_CREATE);
-    case 2:
+    case DIALOG_AT_RECT:
       dialog.frame_rect[0] = x1;
       dialog.frame_rect[1] = y1;
       dialog.frame_rect[2] = x2;
@@ -35,7 +35,7 @@ static int reopen(Window& dialog, int mode, float x1, float y1, float x2, float 
       dialog.maximised = 0;
       dialog.use_stored_rect = 1;
       return dialog.send(GM_CREATE);
-    case 3:
+    case DIALOG_DEFAULT:
       dialog.maximised = 0;
       dialog.use_stored_rect = 0;
       return dialog.send(GM_CREATE);
@@ -59,8 +59,8 @@ int Window::open_dialog(WindowProcedure p, int mode, float x1, float y1, float x
   }
   Window* dialog = add_child();
   dialog->procedure = p;
-  if (mode == 1) dialog->maximised = 1;
-  if (mode == 2) {
+  if (mode == DIALOG_LARGE) dialog->maximised = 1;
+  if (mode == DIALOG_AT_RECT) {
     dialog->frame_rect[0] = x1;
     dialog->frame_rect[1] = y1;
     dialog->frame_rect[2] = x2;
@@ -102,7 +102,7 @@ bool Window::toggle_dialog(WindowProcedure p) {
     child.send(GM_REOPEN);
     return true;
   }
-  open_dialog(p, 0);
+  open_dialog(p, DIALOG_OPEN);
   return true;
 }
 

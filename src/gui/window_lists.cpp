@@ -113,7 +113,7 @@ void Window::list_select_text(const char* text) {
 int Window::list_selected_index() const {
   int first = first_item_index();
   if (frame_type != FRAME_LIST || selected_control <= first || selected_control > control_count)
-    return -1;
+    return kNoIndex;
   return selected_control - 1 - first;
 }
 

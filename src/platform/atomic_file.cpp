@@ -4,6 +4,8 @@
 #include "platform/platform_log.h"
 #include "platform/replace_file.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
@@ -22,4 +24,13 @@ bool write_data_file(const std::string& name, const void* data, size_t size) {
 
 void report_failed_write_at_exit(const char* name) {
   std::fprintf(stderr, "quorvane: Could not write %.200s\n", name);
+}
+
+void append_format(std::string& out, const char* format, ...) {
+  char piece[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(piece, sizeof piece, format, args);
+  va_end(args);
+  if (n > 0) out.append(piece, std::min<size_t>(static_cast<size_t>(n), sizeof piece - 1));
 }

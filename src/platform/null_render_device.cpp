@@ -250,3 +250,9 @@ RenderDevice* NullRenderSystem::create_device(const PresentParams& params, uint3
 }
 
 RenderSystem* make_null_render_system(Platform&) { return new NullRenderSystem; }
+
+RenderSystem* make_refusing_render_system(Platform&) {
+  auto* system = new NullRenderSystem;
+  system->refused_behaviour = 0xFFFFFFFFu;
+  return system;
+}

@@ -86,3 +86,5 @@ class Platform;
 
 // The render-system factory of tests and benchmarks: a fresh NullRenderSystem for every device.
 RenderSystem* make_null_render_system(Platform& platform);
+// As make_null_render_system, but the system refuses every kind of device it is asked for.
+RenderSystem* make_refusing_render_system(Platform& platform);

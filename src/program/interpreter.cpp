@@ -160,7 +160,8 @@ void Program::run_keyword(Token t, bool debug) {
 
 bool Program::run_update() {
   bool running = step(false);
-  for (int lines = 1; running && block_mode && lines < kBlockLines; ++lines) running = step(false);
+  for (int lines = 1; running && block_mode == kWholeBlock && lines < kBlockLines; ++lines)
+    running = step(false);
   return running;
 }
 

@@ -114,7 +114,7 @@ bool GuiPainter::load_text_resource(int resource_id, char* buffer, int buffer_si
   ResourceBytes text = find_resource(resource_id, ResourceType::text);
   if (!text.found()) return false;
   if (text.size + 1 > static_cast<size_t>(buffer_size)) {
-    if (g_d3d_app) g_d3d_app->log("Text resource %d does not fit its buffer", resource_id);
+    app_log("Text resource %d does not fit its buffer", resource_id);
     return false;
   }
   std::memcpy(buffer, text.data, text.size);

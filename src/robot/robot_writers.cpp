@@ -15,22 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append(std::string& out, const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (n > 0) out.append(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
-}
 
 // Writes text under a data name; a failure reaches the log (the writer) and the status line.
 bool write_robot_text(const char* data_name, const std::string& text) {
@@ -112,10 +101,10 @@ void append_pose_line(std::string& out, const char* key, const SceneObject& obje
   float alfa = -std::atan2(z.y, std::sqrt(z.x * z.x + z.z * z.z));
   float beta = std::atan2(z.x, z.z);
   float gama = std::atan2(x.y, y.y);
-  append(out, "[%s]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n", key,
-         model_word(object.name).c_str(), tidy(position.x), tidy(position.y), tidy(position.z),
-         axis_length(object.local, 0), axis_length(object.local, 1), axis_length(object.local, 2),
-         tidy(alfa), tidy(beta), tidy(gama));
+  append_format(out, "[%s]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n",
+                key, model_word(object.name).c_str(), tidy(position.x), tidy(position.y),
+                tidy(position.z), axis_length(object.local, 0), axis_length(object.local, 1),
+                axis_length(object.local, 2), tidy(alfa), tidy(beta), tidy(gama));
 }
 
 bool near_one(dReal v) { return std::fabs(std::fabs(v) - 1.0) < 0.01; }
@@ -182,14 +171,14 @@ bool part_written(const Component& c, int i) { return c.parts[i] && c.parts[i]->
 // changes (a file starts at density 1), and the animation rate when it is not the default.
 void append_part_lines(const Robot& robot, std::string& out, Numbering& numbers) {
   out += "\n// parts\n\n";
-  if (robot.anim_rate != 2.0f) append(out, "[anim_rate]\t%g\n", robot.anim_rate);
+  if (robot.anim_rate != 2.0f) append_format(out, "[anim_rate]\t%g\n", robot.anim_rate);
   uint8_t is_total = 0;
   float parameter = 1.0f;
   auto mass_line = [&](const Component& c, int i) {
     if (c.part_mass_is_total[i] == is_total && c.part_mass_parameter[i] == parameter) return;
     is_total = c.part_mass_is_total[i];
     parameter = c.part_mass_parameter[i];
-    append(out, "[%s]\t%g\n", is_total ? "mass" : "density", parameter);
+    append_format(out, "[%s]\t%g\n", is_total ? "mass" : "density", parameter);
   };
   for (int k = 0; k < robot.component_count; ++k) {
     const Component& c = *robot.components[k];
@@ -207,8 +196,8 @@ void append_part_lines(const Robot& robot, std::string& out, Numbering& numbers)
         if (i > 0 && c.part_in_assembly[i - 1]) continue;
         mass_line(c, i);
         Vector3 p = c.parts[i]->local_position();
-        append(out, "[part]\t%s\t%4.2f\t%4.2f\t%4.2f\n", c.assembly, tidy(p.x - c.origin[0]),
-               tidy(p.y - c.origin[1]), tidy(p.z - c.origin[2]));
+        append_format(out, "[part]\t%s\t%4.2f\t%4.2f\t%4.2f\n", c.assembly, tidy(p.x - c.origin[0]),
+                      tidy(p.y - c.origin[1]), tidy(p.z - c.origin[2]));
         continue;
       }
       mass_line(c, i);
@@ -251,8 +240,8 @@ void append_joint_lines(const Robot& robot, std::string& out, Numbering& numbers
       }
       const char* axis =
           c.joint_axis[r][0] ? c.joint_axis[r] : derived_axis_word(physics->joints[joint], type);
-      append(out, "[joint]\t%s\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", word, tidy(x), tidy(y), tidy(z),
-             part1, part2, axis);
+      append_format(out, "[joint]\t%s\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", word, tidy(x), tidy(y),
+                    tidy(z), part1, part2, axis);
       numbers.line_of_joint[joint] = numbers.joint_lines++;
     }
   }
@@ -262,8 +251,8 @@ void append_joint_lines(const Robot& robot, std::string& out, Numbering& numbers
     const Component& c = *robot.components[k];
     int other = c.part_count > 0 ? numbers.part_number(c.part_body[0]) : kNoIndex;
     if (first < 0 || other < 0) continue;
-    append(out, "[joint]\tfixed\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", 0.0, 0.0, 0.0, first, other,
-           "x1");
+    append_format(out, "[joint]\tfixed\t%4.2f\t%4.2f\t%4.2f\t%d\t%d\t%s\n", 0.0, 0.0, 0.0, first,
+                  other, "x1");
     ++numbers.joint_lines;
   }
 }
@@ -279,8 +268,8 @@ void append_row_lines(const Robot& robot, std::string& out, const Numbering& num
       app_log("Robot: input %.40s drives no written joint, not written", robot.inputs.name[i]);
       continue;
     }
-    append(out, "[input]\t%s\t%d\t%s\t%4.2f\t%4.2f\n", robot.inputs.name[i], line,
-           input_kind_word(robot.inputs.kind[i]), robot.inputs.min[i], robot.inputs.max[i]);
+    append_format(out, "[input]\t%s\t%d\t%s\t%4.2f\t%4.2f\n", robot.inputs.name[i], line,
+                  input_kind_word(robot.inputs.kind[i]), robot.inputs.min[i], robot.inputs.max[i]);
   }
   out += "\n// outputs\n\n";
   for (int i = 0; i < robot.output_count; ++i) {
@@ -293,18 +282,19 @@ void append_row_lines(const Robot& robot, std::string& out, const Numbering& num
       }
     }
     if (part < 0) continue;
-    append(out, "[output]\t%s\t%d\t%s\n", robot.outputs.name[i], part,
-           output_kind_word(robot.outputs.kind[i]));
+    append_format(out, "[output]\t%s\t%d\t%s\n", robot.outputs.name[i], part,
+                  output_kind_word(robot.outputs.kind[i]));
   }
   out += "\n// lights\n\n";
   for (int i = 0; i < robot.light_count; ++i) {
     const float* p = robot.lights.position_size[i];
-    append(out, "[light]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%s\n", robot.lights.name[i], tidy(p[0]),
-           tidy(p[1]), tidy(p[2]), p[3], light_color_word(robot.lights.color[i]));
+    append_format(out, "[light]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%s\n", robot.lights.name[i],
+                  tidy(p[0]), tidy(p[1]), tidy(p[2]), p[3],
+                  light_color_word(robot.lights.color[i]));
   }
   out += "\n// sounds\n\n";
   for (int i = 0; i < robot.component_sound_count; ++i)
-    append(out, "[sound]\t%s\t%g\n", robot.sounds.name[i], robot.sounds.range[i]);
+    append_format(out, "[sound]\t%s\t%g\n", robot.sounds.name[i], robot.sounds.range[i]);
 }
 
 }  // namespace
@@ -320,7 +310,8 @@ bool Robot::save_file(const char* name, int skip_row) {
   for (int row = 0; row < component_count; ++row) {
     if (row == skip_row || !components[row]) continue;
     const Component& c = *components[row];
-    append(out, "[comp]\t%s\t%4.2f\t%4.2f\t%4.2f\n", c.name, c.offset[0], c.offset[1], c.offset[2]);
+    append_format(out, "[comp]\t%s\t%4.2f\t%4.2f\t%4.2f\n", c.name, c.offset[0], c.offset[1],
+                  c.offset[2]);
   }
   out += "\n@\nThis robot was saved by the program\n";
   if (!write_robot_text(path, out)) return false;

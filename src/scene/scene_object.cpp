@@ -42,7 +42,7 @@ void SceneObject::release() {
     // The link would dangle once this object goes, and a deleted child must not detach itself
     // from a list that is being emptied.
     child->parent = nullptr;
-    child->index_in_parent = -1;
+    child->index_in_parent = kNoIndex;
     if (child->owned) delete child;
     else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
   }
@@ -227,7 +227,7 @@ void SceneObject::remove_child(SceneObject* child) {
   std::fill(children + kept, children + child_count, nullptr);
   child_count = kept;
   child->parent = nullptr;
-  child->index_in_parent = -1;
+  child->index_in_parent = kNoIndex;
   publish_sphere();  // the last child gone, a leaf may know its reach again
   child->update_world_matrix();
 }

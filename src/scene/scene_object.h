@@ -4,6 +4,7 @@
 // transform derived from it, a name, bounding data, flags, an optional constant velocity and an
 // ordered, growable list of children. Queries and bounds are in scene_object_queries.cpp.
 
+#include "platform/no_index.h"
 #include "scene/child_spheres.h"
 #include "scene/matrix_math.h"
 #include "scene/ray_bounds.h"
@@ -154,7 +155,7 @@ class SceneObject {
   Vector3 previous_position;
   Vector3 displacement;
   // This object's place in its parent's children (and so in the parent's spheres).
-  int32_t index_in_parent = -1;
+  int32_t index_in_parent = kNoIndex;
   SceneObject* parent = nullptr;
   int32_t type_code = OBJ_NODE;
   SceneObject* owner = nullptr;

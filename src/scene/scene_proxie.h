@@ -81,11 +81,14 @@ class SceneServices {
   // The scene editor's marks over the view, in GUI space: the centre plus sign and the rubber
   // band while the editor is on, the selected robot's highlighted input by its part.
   virtual void editor_draw_overlay() {}
-  // Arranges the robot panels in layout n (0..8); n < 0 takes the next one.
+  // Arranges the robot panels in layout n (0..8); kNextScreenLayout (any n < 0) takes the next.
   virtual void set_screen_layout(int n) {}
   // Shows the program editor window (made on first use) for the selected robot's program.
   virtual void open_program_editor() {}
 };
+
+// The screen layout that set_screen_layout takes for "the one after the current".
+constexpr int kNextScreenLayout = -1;
 
 // editor_mode: kEditMode is set in every edit mode; the scene-edit toolbar adds its tool bits
 // (editor_mode & 0xFF). Move is the tool when neither Rotate nor Scale is on.

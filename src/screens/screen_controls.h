@@ -17,7 +17,7 @@ inline const Control* clicked_control(const Window& w) {
   return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
 }
 
-// The slot (0 to slot_count - 1) that holds the clicked control, or -1.
+// The slot (0 to slot_count - 1) that holds the clicked control, or kNoIndex.
 inline int clicked_slot(const Window& w, int slot_count) {
   return slot_of_control(w, w.pressed_control, 0, slot_count);
 }

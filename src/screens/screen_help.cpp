@@ -69,7 +69,7 @@ void build_help_index() {
   index.built = true;
   ResourceBytes bytes = find_resource(kTextLanguageHelp, ResourceType::text);
   if (!bytes.found()) {
-    if (g_d3d_app) g_d3d_app->log("No language help (text resource %d)", kTextLanguageHelp);
+    app_log("No language help (text resource %d)", kTextLanguageHelp);
     return;
   }
   index.text = reinterpret_cast<const char*>(bytes.data);
@@ -138,7 +138,7 @@ void build_text_screen(Window& w, const char* title, int text_id, bool fixed_fon
   if (Control* area = view.first_control(CTRL_TEXT_AREA)) {
     area->fixed_font = fixed_font ? 1 : 0;
     if (!g_painter->load_text_resource(text_id, area->text, area->text_capacity()))
-      g_d3d_app->log("No text resource %d for \"%s\"", text_id, title);
+      app_log("No text resource %d for \"%s\"", text_id, title);
   }
   view.relayout();
   add_tab_row(w);

@@ -51,10 +51,10 @@ Control& add_control(Window& w, float x1, float y1, float x2, float y2, int type
 }
 
 int slot_of_control(const Window& w, int index, int first, int count) {
-  if (index <= 0 || index > w.control_count) return -1;
+  if (index <= 0 || index > w.control_count) return kNoIndex;
   for (int i = first; i < first + count && i < kWindowSlots; ++i)
     if (w.slots[i].control == w.controls[index - 1]) return i;
-  return -1;
+  return kNoIndex;
 }
 
 int control_index(const Window& w, const Control* control) {

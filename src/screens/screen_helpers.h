@@ -31,7 +31,8 @@ Control& add_control(Window& w, float x1, float y1, float x2, float y2, int type
 // The control and the child window a window keeps in a slot.
 inline Control& slot_control(const Window& w, int slot) { return *w.slots[slot].control; }
 inline Window& slot_window(const Window& w, int slot) { return *w.slots[slot].window; }
-// The slot (first..first + count - 1) that holds the window's control at 1-based index, or -1.
+// The slot (first..first + count - 1) that holds the window's control at 1-based index, or
+// kNoIndex.
 int slot_of_control(const Window& w, int index, int first, int count);
 // The 1-based index of a control among the window's controls, 0 when it is not one of them.
 int control_index(const Window& w, const Control* control);

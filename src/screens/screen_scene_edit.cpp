@@ -235,7 +235,7 @@ std::vector<SceneObject*> still_asked() {
 int robot_index(const SceneObject* object) {
   for (int i = 0; g_scene && i < g_scene->robot_count; ++i)
     if (g_scene->robots[i] == object) return i;
-  return -1;
+  return kNoIndex;
 }
 
 bool below_objects(const SceneObject* object) {

@@ -90,7 +90,7 @@ void start() {
 
 void click(Window& w) {
   const Control* control = clicked_control(w);
-  int slot = -1;
+  int slot = kNoIndex;
   for (const StartButton& b : kButtons)
     if (control && control == w.slots[b.slot].control) slot = b.slot;
   if (slot < 0) return;

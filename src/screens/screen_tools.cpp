@@ -67,7 +67,8 @@ void reset_position() {
 }
 
 void next_camera_mode() {
-  if (g_scene && g_scene->selected_robot) g_scene->set_camera_mode((g_scene->camera_mode + 1) % 3);
+  if (g_scene && g_scene->selected_robot)
+    g_scene->set_camera_mode((g_scene->camera_mode + 1) % kCameraKeyModes);
 }
 
 void run_button(Window& w, int index) {
@@ -78,7 +79,7 @@ void run_button(Window& w, int index) {
     case 3: toggle(ScreenId::robot_axes); break;
     case 4: toggle(ScreenId::robot_structure); break;
     case 5: toggle(ScreenId::robot_program); break;
-    case 6: g_scene_proxie->set_screen_layout(-1); break;
+    case 6: g_scene_proxie->set_screen_layout(kNextScreenLayout); break;
     case 7: next_camera_mode(); break;
     case 8:
       g_scene_proxie->clear_log();

@@ -24,7 +24,7 @@ struct VideoChoices {
   DisplayMode modes32[kModesPerFormat] = {};
   int count16 = 0;
   int count32 = 0;
-  int start_choice = -1;  // the list index of the mode current at opening
+  int start_choice = kNoIndex;  // the list index of the mode current at opening
   bool windowed_at_open = false;
   bool depth_at_open = false;
 };
@@ -45,7 +45,7 @@ bool same_mode(const DisplayMode& a, const DisplayMode& b) {
 void fill_modes(Window& list) {
   VideoChoices& c = g_choices;
   c.count16 = c.count32 = 0;
-  c.start_choice = -1;
+  c.start_choice = kNoIndex;
   RenderSystem* system = g_d3d_app->d3d;
   if (!system) return;
   DisplayMode current = system->current_display_mode();

@@ -1,6 +1,7 @@
 #include "screens/toolbar.h"
 
 #include "render/gui_painter.h"
+#include "screens/screen_controls.h"
 
 #include <cstring>
 
@@ -22,13 +23,7 @@ void build_toolbar(Window& w, const int (&icons)[kToolbarButtons]) {
   }
 }
 
-int clicked_toolbar_button(const Window& w) {
-  int index = w.pressed_control;
-  if (index <= 0 || index > w.control_count) return -1;
-  for (int i = 0; i < kToolbarButtons; ++i)
-    if (w.slots[i].control == w.controls[index - 1]) return i;
-  return -1;
-}
+int clicked_toolbar_button(const Window& w) { return clicked_slot(w, kToolbarButtons); }
 
 void draw_toolbar_tooltip(const Window& w, const char* const (&tooltips)[kToolbarButtons]) {
   int index = w.hovered_control;

@@ -10,7 +10,7 @@ constexpr int kToolbarButtons = 16;
 // column of icon buttons from 0.91 W to 0.99 W, the first from 0.9 H - 0.1 to H - 0.1 and each
 // next one 0.11 H lower (W, H the GUI's half extents). icons are bitmap resources, top first.
 void build_toolbar(Window& w, const int (&icons)[kToolbarButtons]);
-// The button the last click released (0 at the top), or -1 for any other control.
+// The button the last click released (0 at the top), or kNoIndex for any other control.
 int clicked_toolbar_button(const Window& w);
 // The tooltip of the button under the mouse, left of it; a null text has none.
 void draw_toolbar_tooltip(const Window& w, const char* const (&tooltips)[kToolbarButtons]);

@@ -155,13 +155,13 @@ void Scene::run_joystick_action(int action) {
         for (int i = 0; i < robot_count; ++i) robots[i]->reset_axes();
       }
       break;
-    case 2: choose_layout(-1); break;
+    case 2: choose_layout(kNextScreenLayout); break;
     case 3:
       click();
       if (g_gui) {
         g_gui->close_transient_dialogs();
         g_scene_proxie->screen_layout = 0;  // no layout is applied
-        g_gui->open_dialog(screen_procedure(ScreenId::tools), 0);
+        g_gui->open_dialog(screen_procedure(ScreenId::tools), DIALOG_OPEN);
       }
       break;
     case 4: choose_layout(1); break;
@@ -273,7 +273,7 @@ void Scene::on_key_down(int key, bool shift) {
     case VK_F8: stop_robots(*this, key == VK_F8, shift); break;
     case VK_F9:
       click();
-      shared.set_screen_layout(-1);
+      shared.set_screen_layout(kNextScreenLayout);
       break;
     case VK_F11:
       click();

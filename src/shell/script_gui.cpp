@@ -47,7 +47,7 @@ void lay_out_pane(Window& pane, int line_count) {
 Window* open_tutorial_pane() {
   WindowProcedure pane = screen_procedure(ScreenId::tutorial);
   if (!g_gui || !pane) return nullptr;
-  g_gui->open_dialog(pane, 0);
+  g_gui->open_dialog(pane, DIALOG_OPEN);
   return g_gui->find_dialog(pane);
 }
 

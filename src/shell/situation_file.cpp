@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,16 +48,6 @@ std::string model_name(const char* path) {
   if (names_equal_nocase(std::string(path).substr(0, 6), "parts\\")) return path + 6;
   const char* cut = std::strrchr(path, '\\');
   return cut ? cut + 1 : path;
-}
-
-void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append(std::string& out, const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  out += line;
 }
 
 const char* camera_mode_word(int mode) {
@@ -122,12 +111,13 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
       const Mesh* mesh = static_cast<const Mesh*>(child);
       const Matrix& w = mesh->world;
       Angles a = angles_of(w);
-      append(out,
-             "%s%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n",
-             model_name(mesh->name).c_str(), mesh->movable ? "" : "f", w.m[3][0] + o[0],
-             w.m[3][1] + o[1], w.m[3][2] + o[2], axis_length(mesh->local, 0),
-             axis_length(mesh->local, 1), axis_length(mesh->local, 2), a.pitch, a.yaw, a.roll,
-             mesh->bump, mesh->reflect);
+      append_format(
+          out,
+          "%s%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n",
+          model_name(mesh->name).c_str(), mesh->movable ? "" : "f", w.m[3][0] + o[0],
+          w.m[3][1] + o[1], w.m[3][2] + o[2], axis_length(mesh->local, 0),
+          axis_length(mesh->local, 1), axis_length(mesh->local, 2), a.pitch, a.yaw, a.roll,
+          mesh->bump, mesh->reflect);
     }
   }
   out +=
@@ -139,10 +129,10 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
     const Robot* r = robots[i];
     if (r == selected_robot) selected = i;
     Angles a = angles_of(r->world);
-    append(out, "[robot]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n", r->file_name,
-           r->world.m[3][0] + o[0], r->world.m[3][1] + o[1], r->world.m[3][2] + o[2], a.pitch,
-           a.yaw, a.roll);
-    append(out, "[program]\t%s\n\n", r->program_name);
+    append_format(out, "[robot]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\n", r->file_name,
+                  r->world.m[3][0] + o[0], r->world.m[3][1] + o[1], r->world.m[3][2] + o[2],
+                  a.pitch, a.yaw, a.roll);
+    append_format(out, "[program]\t%s\n\n", r->program_name);
   }
   // A piloted camera is read back as a place relative to its robot's view node: that is what
   // it is written as. Every other camera is at its absolute place.
@@ -151,12 +141,13 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
     at = camera.world_position();
     at = {at.x + o[0], at.y + o[1], at.z + o[2]};
   }
-  append(out, "[camera]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%d\n",
-         camera_mode_word(camera_mode), at.x, at.y, at.z, camera.pitch, camera.yaw, selected);
-  append(out, "@\n%s\n", description ? description : "");
+  append_format(out, "[camera]\t%s\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%4.2f\t%d\n",
+                camera_mode_word(camera_mode), at.x, at.y, at.z, camera.pitch, camera.yaw,
+                selected);
+  append_format(out, "@\n%s\n", description ? description : "");
   for (int i = 0; i < robot_count; ++i)
-    append(out, "\nRobot %d\nRobot File - %s\nProgram File - %s\n", i, robots[i]->file_name,
-           robots[i]->program_name);
+    append_format(out, "\nRobot %d\nRobot File - %s\nProgram File - %s\n", i, robots[i]->file_name,
+                  robots[i]->program_name);
   bool written = write_data_file(path, out);
   // The writer has logged the failure; the user who asked for the save sees it too.
   if (!written) g_scene_proxie->set_status("Could not write %.100s", path);

@@ -21,12 +21,10 @@
 
 namespace {
 
-RenderSystem* null_system(Platform&) { return new NullRenderSystem; }
-
 class Surroundings : public ModelFixture {
  protected:
   Surroundings() {
-    app->system_factory = null_system;
+    app->system_factory = make_null_render_system;
     WindowSpec window_spec;
     platform.open_window(window_spec);
     EXPECT_TRUE(app->create_device(platform));

@@ -39,12 +39,6 @@ struct RecordingSystem : NullRenderSystem {
 
 RenderSystem* make_recording_system(Platform&) { return new RecordingSystem; }
 
-RenderSystem* refuse_system(Platform&) {
-  auto* system = new NullRenderSystem;
-  system->refused_behaviour = 0xFFFFFFFFu;
-  return system;
-}
-
 Event make(EventKind kind, int width = 0, int height = 0) {
   Event e;
   e.kind = kind;
@@ -165,7 +159,7 @@ TEST_F(MainLoopFixture, AltTwicePausesThenRestores) {
 }
 
 TEST_F(MainLoopFixture, AFailedDeviceEndsStartUpWithANonZeroCode) {
-  app->d3d_app->system_factory = refuse_system;
+  app->d3d_app->system_factory = make_refusing_render_system;
   testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 1);
   std::string err = testing::internal::GetCapturedStderr();

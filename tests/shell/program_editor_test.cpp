@@ -418,7 +418,7 @@ struct LoopProgram {
   explicit LoopProgram(std::unique_ptr<HeadlessEditorHost> owned) : host(*owned) {
     for (const char* folder : {"parts", "robots", "situations"})
       fs::create_directories(data.path() / folder);
-    app.d3d_app->system_factory = [](Platform&) -> RenderSystem* { return new NullRenderSystem; };
+    app.d3d_app->system_factory = make_null_render_system;
     app.set_editor_host(std::move(owned));
   }
   TempDataFolder data;

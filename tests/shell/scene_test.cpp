@@ -23,12 +23,6 @@
 
 namespace {
 
-RenderSystem* refuse_system(Platform&) {
-  auto* system = new NullRenderSystem;
-  system->refused_behaviour = 0xFFFFFFFFu;
-  return system;
-}
-
 void expect_near(const Vector3& got, const Vector3& want) {
   EXPECT_NEAR(got.x, want.x, 1e-4f);
   EXPECT_NEAR(got.y, want.y, 1e-4f);
@@ -97,7 +91,7 @@ TEST_F(SceneTest, StartupShowsEachStepInOrder) {
 TEST_F(SceneTest, FailedDeviceStopsStartupAndLeavesTheSettingsFileAlone) {
   const std::string settings = "[normal_fov]\r\n0.5\r\n";
   data.write("qvn.ini", settings);
-  app->d3d_app->system_factory = refuse_system;
+  app->d3d_app->system_factory = make_refusing_render_system;
   EXPECT_FALSE(scene().startup(platform));
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Initializing Device"}));
   EXPECT_TRUE(platform.splash_open()) << "the splash stays until the program ends";

@@ -171,11 +171,7 @@ TEST_F(SettingsFixture, AJoystickBlockForOtherDevicesIsIgnored) {
 TEST_F(SettingsFixture, NothingIsWrittenWhenStartUpFailedBeforeReadingIt) {
   data.write("qvn.ini", "0\t[use_mipmaps]\n");
   app = std::make_unique<App>(platform);
-  app->d3d_app->system_factory = [](Platform&) -> RenderSystem* {
-    auto* system = new NullRenderSystem;
-    system->refused_behaviour = 0xFFFFFFFFu;
-    return system;
-  };
+  app->d3d_app->system_factory = make_refusing_render_system;
   EXPECT_FALSE(app->scene->startup(platform));
   app.reset();
   EXPECT_EQ(data.read("qvn.ini"), "0\t[use_mipmaps]\n");
