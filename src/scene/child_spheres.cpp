@@ -70,15 +70,38 @@ Lanes largest_of(Lanes a, Lanes b, Lanes c) {
   return m < c ? c : m;
 }
 
+// Both forms round as std::sqrt does: the square root is exact to the last bit in IEEE
+// arithmetic, four lanes at a time or one.
 Lanes square_root(Lanes v) {
+#if defined(__SSE__)
+  return __builtin_ia32_sqrtps(v);
+#else
   for (int k = 0; k < ChildSpheres::kLanes; ++k) v[k] = std::sqrt(v[k]);
   return v;
+#endif
 }
 
 unsigned bits_of(LaneMask m) {
+#if defined(__SSE__)
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(m)));
+#else
   unsigned bits = 0;
   for (int k = 0; k < ChildSpheres::kLanes; ++k) bits |= m[k] ? 1u << k : 0u;
   return bits;
+#endif
+}
+
+// The ray, spread over the lanes once for a whole scan.
+struct LaneRay {
+  Lanes ox, oy, oz, dx, dy, dz, origin_size, nearest;
+};
+
+LaneRay spread(const Vector3& origin, const Vector3& direction, float nearest) {
+  const float origin_size =
+      std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)});
+  return {Lanes{} + origin.x,    Lanes{} + origin.y,    Lanes{} + origin.z,
+          Lanes{} + direction.x, Lanes{} + direction.y, Lanes{} + direction.z,
+          Lanes{} + origin_size, Lanes{} + nearest};
 }
 
 }  // namespace
@@ -86,32 +109,40 @@ unsigned bits_of(LaneMask m) {
 // Each expression repeats its scalar counterpart's operations in the same order (centre −
 // origin, the cross product with the direction, the squared length, the widened radius), lane
 // by lane, so each lane rounds exactly as the scalar test does.
-unsigned ChildSpheres::may_hold_nearer_hits(int first, const Vector3& origin,
-                                            const Vector3& direction, float nearest,
-                                            float (&near)[kLanes]) const {
-  const float* block = entry(first, kX);
-  const Lanes cx = load(block + kX * kLanes), cy = load(block + kY * kLanes),
-              cz = load(block + kZ * kLanes);
-  const Lanes radius = load(block + kRadius * kLanes), reach = load(block + kReach * kLanes);
-  const Lanes vx = cx - origin.x, vy = cy - origin.y, vz = cz - origin.z;
-  const Lanes kx = vy * direction.z - vz * direction.y;
-  const Lanes ky = vz * direction.x - vx * direction.z;
-  const Lanes kz = vx * direction.y - vy * direction.x;
-  const Lanes cross_sq = kx * kx + ky * ky + kz * kz;
-  // line_misses_sphere: the squares first, the root only near the edge.
-  const LaneMask surely_off = cross_sq > radius * radius * kLineSquaresFactor + kLineSquaresFloor;
-  const LaneMask off = surely_off | (square_root(cross_sq) > radius);
-  const LaneMask known = reach != kUnknownReach;
-  // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
-  const float origin_size =
-      std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)});
-  const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
-  const Lanes size = (centre_size < origin_size ? Lanes{} + origin_size : centre_size) + reach;
-  const Lanes r = reach + kRayRelativeMargin * size + kRayAbsoluteMargin;
-  const Lanes along = vx * direction.x + vy * direction.y + vz * direction.z;
-  const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < nearest);
-  const Lanes bound = along - r;
-  for (int k = 0; k < kLanes; ++k)
-    near[k] = known[k] && !std::isnan(bound[k]) ? bound[k] : -__builtin_inff();
-  return bits_of(~off & (~known | inside));
+int ChildSpheres::may_hold_nearer_hits(int count, const Vector3& origin, const Vector3& direction,
+                                       float nearest, Candidate* out) const {
+  const LaneRay ray = spread(origin, direction, nearest);
+  int found = 0;
+  for (int first = 0; first < count; first += kLanes) {
+    const float* block = entry(first, kX);
+    const Lanes cx = load(block + kX * kLanes), cy = load(block + kY * kLanes),
+                cz = load(block + kZ * kLanes);
+    const Lanes radius = load(block + kRadius * kLanes), reach = load(block + kReach * kLanes);
+    const Lanes vx = cx - ray.ox, vy = cy - ray.oy, vz = cz - ray.oz;
+    const Lanes kx = vy * ray.dz - vz * ray.dy;
+    const Lanes ky = vz * ray.dx - vx * ray.dz;
+    const Lanes kz = vx * ray.dy - vy * ray.dx;
+    const Lanes cross_sq = kx * kx + ky * ky + kz * kz;
+    // line_misses_sphere: the squares first, the root only near the edge.
+    const LaneMask surely_off = cross_sq > radius * radius * kLineSquaresFactor + kLineSquaresFloor;
+    unsigned on = bits_of(~surely_off);
+    if (!on) continue;
+    on &= ~bits_of(square_root(cross_sq) > radius);
+    // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
+    const LaneMask known = reach != kUnknownReach;
+    const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
+    const Lanes size = (centre_size < ray.origin_size ? ray.origin_size : centre_size) + reach;
+    const Lanes r = reach + kRayRelativeMargin * size + kRayAbsoluteMargin;
+    const Lanes along = vx * ray.dx + vy * ray.dy + vz * ray.dz;
+    const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < ray.nearest);
+    on &= bits_of(~known | inside);
+    if (first + kLanes > count) on &= (1u << (count - first)) - 1u;
+    const Lanes bound = along - r;
+    const Lanes near = (known & (bound == bound)) ? bound : Lanes{} - __builtin_inff();
+    for (; on; on &= on - 1) {
+      const int k = __builtin_ctz(on);
+      out[found++] = {near[k], first + k};
+    }
+  }
+  return found;
 }

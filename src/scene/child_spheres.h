@@ -34,14 +34,20 @@ class ChildSpheres {
   void copy(int from, int to);
   // Whether entry i holds exactly these values.
   bool holds(int i, const Matrix& world, float radius, float reach) const;
-  // The pre-tests of a ray query (unit direction) for the four children from first (a multiple
-  // of kLanes below the capacity), decided as the scalar tests decide them: the line against
-  // the bounding sphere (line_misses_sphere), then for a leaf of known reach the sphere of its
-  // reach against the ray from 0 to nearest (ray_sphere_may_hold_nearer_hit). Bit k is set when
-  // child first + k may hold a nearer hit; near[k] is then no more than the distance of any hit
-  // in it (ray_sphere_nearest_hit), or −infinity when not known.
-  unsigned may_hold_nearer_hits(int first, const Vector3& origin, const Vector3& direction,
-                                float nearest, float (&near)[kLanes]) const;
+  // A child that may hold a nearer hit, and a distance along the ray that no hit in it comes
+  // nearer than (−infinity when not known).
+  struct Candidate {
+    float near;
+    int index;
+  };
+  // The pre-tests of a ray query (unit direction) for children 0 to count − 1 (count at most
+  // the capacity), decided as the scalar tests decide them: the line against the bounding
+  // sphere (line_misses_sphere), then for a leaf of known reach the sphere of its reach against
+  // the ray from 0 to nearest (ray_sphere_may_hold_nearer_hit, whose ray_sphere_nearest_hit
+  // gives near). Writes the children that pass to out, in order, and returns how many; out has
+  // room for count.
+  int may_hold_nearer_hits(int count, const Vector3& origin, const Vector3& direction,
+                           float nearest, Candidate* out) const;
 
  private:
   // Blocks of kLanes children, each x[4], y[4], z[4], radius[4], reach[4], so storing one

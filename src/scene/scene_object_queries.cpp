@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 static Vector3 scaled_by(const Vector3& v, const Vector3& g) {
   return {v.x * g.x, v.y * g.y, v.z * g.z};
@@ -132,16 +132,80 @@ bool SceneObject::ray_pick(const Vector3& direction, const Vector3& origin, Scen
 
 namespace {
 
-struct ChildByDistance {
-  float near;  // no hit in the child lies nearer along the ray; -infinity when not known
-  int index;
+using ChildByDistance = ChildSpheres::Candidate;
+
+// One stack of candidates for every node on the way down: each query puts its node's children
+// on top and takes them off when done, so the queries allocate nothing once it has grown. Its
+// slots are not cleared, since each is written before it is read; a query that holds a place in
+// it across a visit holds an index, as the visit may grow it.
+struct CandidateStack {
+  std::unique_ptr<ChildByDistance[]> slots;
+  size_t size = 0, capacity = 0;
+
+  // Room for n more on top, uncleared.
+  void grow_by(size_t n) {
+    if (size + n > capacity) {
+      const size_t grown = std::max(size + n, 2 * capacity);
+      std::unique_ptr<ChildByDistance[]> larger(new ChildByDistance[grown]);
+      std::copy(slots.get(), slots.get() + size, larger.get());
+      slots = std::move(larger);
+      capacity = grown;
+    }
+    size += n;
+  }
+  ChildByDistance& operator[](size_t k) { return slots[k]; }
 };
 
-// One list for every node on the way down: each visit appends its children and cuts the list
-// back when done, so the queries allocate nothing once the list has grown.
-std::vector<ChildByDistance>& children_by_distance() {
-  static std::vector<ChildByDistance> list;
-  return list;
+CandidateStack& candidate_stack() {
+  static CandidateStack stack;
+  return stack;
+}
+
+// The visiting order: the nearest first, and of equally near ones the first in tree order.
+bool visited_before(const ChildByDistance& a, const ChildByDistance& b) {
+  return a.near < b.near || (a.near == b.near && a.index < b.index);
+}
+
+// Puts on the stack the children of node that may hold a nearer hit: first those whose least
+// distance is not known, in tree order, then from the returned place on the others.
+size_t gather_candidates(const SceneObject& node, const Vector3& direction, const Vector3& origin) {
+  CandidateStack& stack = candidate_stack();
+  const size_t start = stack.size, count = static_cast<size_t>(node.child_count);
+  // Room for the table's answer and, behind it, the children of known distance.
+  stack.grow_by(2 * count);
+  // The pre-tests every kind starts its own query with, from the table, without reading the
+  // children: most lie off the line or behind the origin.
+  const int found = node.child_spheres.may_hold_nearer_hits(
+      node.child_count, origin, direction, scene_shared_state().pick_distance, &stack[start]);
+  size_t unknown_end = start, known_end = start + count;
+  for (size_t k = start; k < start + static_cast<size_t>(found); ++k) {
+    const ChildByDistance candidate = stack[k];
+    const SceneObject* child = node.children[candidate.index];
+    // Every kind does nothing while it is disabled or not pickable: no visit.
+    if (!child->enabled || !child->pickable) continue;
+    stack[candidate.near == -INFINITY ? unknown_end++ : known_end++] = candidate;
+  }
+  std::copy(&stack[start + count], &stack[start] + (known_end - start), &stack[unknown_end]);
+  stack.size = unknown_end + (known_end - (start + count));
+  return unknown_end;
+}
+
+// Takes the next child to visit off stack[first, end): the one visited first of those that
+// may still hold a nearer hit, or none. The others that lie wholly beyond nearest go too: the
+// nearest hit only comes nearer, so they would never be visited.
+int take_next(CandidateStack& stack, size_t first, size_t& end, float nearest) {
+  size_t kept = first, best = end;
+  for (size_t k = first; k < end; ++k) {
+    if (stack[k].near > nearest) continue;
+    stack[kept] = stack[k];
+    if (best == end || visited_before(stack[kept], stack[best])) best = kept;
+    ++kept;
+  }
+  end = kept;
+  if (best >= kept) return kNoIndex;
+  const int index = stack[best].index;
+  stack[best] = stack[--end];
+  return index;
 }
 
 }  // namespace
@@ -152,43 +216,31 @@ std::vector<ChildByDistance>& children_by_distance() {
 // take an equally near hit (it would have come first), and that is the only change to the rule.
 bool SceneObject::pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
                                               SceneObject*& result, float& distance) {
-  std::vector<ChildByDistance>& list = children_by_distance();
-  const size_t start = list.size();
-  const float nearest_so_far = scene_shared_state().pick_distance;
-  constexpr int kLanes = ChildSpheres::kLanes;
-  for (int first = 0; first < child_count; first += kLanes) {
-    // The pre-tests every kind starts its own query with, four children at a time from the
-    // table, without reading the children: most lie off the line or behind the origin.
-    float near[kLanes];
-    const unsigned may_hold =
-        child_spheres.may_hold_nearer_hits(first, origin, direction, nearest_so_far, near);
-    const int end = std::min(first + kLanes, child_count);
-    for (int i = first; i < end; ++i) {
-      if (!(may_hold >> (i - first) & 1u)) continue;
-      const SceneObject* child = children[i];
-      // Every kind does nothing while it is disabled or not pickable: no visit.
-      if (child->enabled && child->pickable) list.push_back({near[i - first], i});
-    }
-  }
-  std::sort(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(),
-            [](const ChildByDistance& a, const ChildByDistance& b) {
-              return a.near < b.near || (a.near == b.near && a.index < b.index);
-            });
+  CandidateStack& stack = candidate_stack();
+  const size_t start = stack.size;
+  const size_t known_first = gather_candidates(*this, direction, origin);
   SceneProxie& shared = scene_shared_state();
   int holder = kNoIndex;  // the child holding the nearest hit; none for one found before this node
-  bool stopped = false;
-  for (size_t k = start; k < list.size() && !stopped; ++k) {
-    // The rest lie wholly beyond the nearest hit: none can take it, not even by a tie.
-    if (list[k].near > shared.pick_distance) break;
-    int i = list[k].index;
+  // A visit never leaves pick_distance above what it was before it.
+  auto visit = [&](int i) {
     float nearest = shared.pick_distance;
     float limit = holder > i ? std::nextafter(nearest, INFINITY) : nearest;
     shared.pick_distance = limit;
-    stopped = children[i]->ray_pick(direction, origin, result, distance);
+    bool stopped = children[i]->ray_pick(direction, origin, result, distance);
     if (shared.pick_distance < limit) holder = i;
     else shared.pick_distance = nearest;
+    return stopped;
+  };
+  bool stopped = false;
+  for (size_t k = start; k < known_first && !stopped; ++k) stopped = visit(stack[k].index);
+  // The visits put their own children on top of the stack's size and take them off again.
+  size_t end = stack.size;
+  while (!stopped) {
+    const int next = take_next(stack, known_first, end, shared.pick_distance);
+    if (next == kNoIndex) break;
+    stopped = visit(next);
   }
-  list.resize(start);
+  stack.size = start;
   return stopped;
 }
 
