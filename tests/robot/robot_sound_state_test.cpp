@@ -162,7 +162,8 @@ TEST_F(SoundState, EveryBufferIsPlacedWhereTheListenerHearsTheRobot) {
   proxie->services = &listener;
   robot->set_position(4.0f, 5.0f, 6.0f);
   // The first rows without a buffer, then two that are placed with the real ones between.
-  SoundBuffer* kept[3] = {robot->sounds.buffer[0], robot->sounds.buffer[1], robot->sounds.buffer[2]};
+  SoundBuffer* kept[3] = {robot->sounds.buffer[0], robot->sounds.buffer[1],
+                          robot->sounds.buffer[2]};
   PlacedBuffer placed[2];
   robot->sounds.buffer[0] = nullptr;
   robot->sounds.buffer[1] = nullptr;

@@ -165,7 +165,8 @@ void reference_sub_steps(const Smoke& smoke, SmokePuff (&puffs)[kSmokePuffs], fl
       for (int i = smoke.count - 1; i > 0; --i) puffs[i] = puffs[i - 1];
       int r3 = qv_rand(), r2 = qv_rand(), r1 = qv_rand();
       auto spread = [&](int r) { return smoke.size / 2.0f * (1.0f - 2.0f * r / kRandMax); };
-      puffs[0] = {smoke.size, smoke.start_age, smoke.interval, {spread(r1), spread(r2), spread(r3)}};
+      puffs[0] = {
+          smoke.size, smoke.start_age, smoke.interval, {spread(r1), spread(r2), spread(r3)}};
       timer = 0.0f;
     }
   }
