@@ -2,13 +2,17 @@
 """Writes the situations of data/situations in the layout the program saves, computing the
 free camera's look angles from the point it looks at.
 
-Run from the repository root: python3 tools/gen_situations.py
+Run from the repository root: python3 tools/gen_situations.py [folder]; without a folder it
+writes data/situations.
 """
 
 import math
 import os
+import sys
+import textwrap
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "data", "situations")
+ROOT = (sys.argv[1] if len(sys.argv) > 1 else
+        os.path.join(os.path.dirname(__file__), "..", "data", "situations"))
 
 # Height of each robot's first part above the ground: a robot is placed by that part.
 LIFT = {"cart.cfg": 0.42, "car.cfg": 0.52, "arm.cfg": 0.16, "copter.cfg": 0.14,
@@ -34,6 +38,10 @@ def robot(name, x, z, yaw=0.0, program=None):
 
 # What every description says about the keys: F5 runs and stops all robots at once.
 KEYS = "Press F5 to run every robot's program and F5 again to stop them all."
+
+# The Load Situation screen shows a description line by line in a text view about ninety
+# columns wide and cuts longer lines, so each description is wrapped a little inside that.
+DESCRIPTION_COLUMNS = 84
 
 
 def camera(mode, eye=(10, 8, -12), at=(0, 0, 0), index=0):
@@ -66,7 +74,8 @@ def write(name, objects, robots, cam, description, script=None):
         lines.append("[script]\t%s" % script)
     lines.append(cam)
     lines.append("@")
-    lines += description.strip().split("\n")
+    lines += textwrap.wrap(" ".join(description.split()), DESCRIPTION_COLUMNS,
+                           break_long_words=False, break_on_hyphens=False)
     with open(os.path.join(ROOT, name), "w", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
 
@@ -194,7 +203,8 @@ and lights its rocket.
           camera("free", (5, 4, -7), (0, 0, 0)),
           """
 The tutorial: a guided tour that loads a robot, gives it a program and runs it.
-""", script="tutorial.txt")
+%s
+""" % KEYS, script="tutorial.txt")
 
 
 if __name__ == "__main__":

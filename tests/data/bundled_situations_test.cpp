@@ -1,7 +1,8 @@
 // Each bundled situation run as a user runs it, without a window: loaded by the situation
 // reader, F5, then the simulated time its description needs, frame by frame through the
-// program's own tick. The outcome its description promises must hold at an even and at an
-// uneven frame rhythm, with every robot in view at the start and no contact solver failure.
+// program's own tick. The outcome its description promises must hold at an even, an uneven and
+// a slow frame rhythm, with every robot where its line puts it and in view at the start, and no
+// contact solver failure.
 
 #include "platform/headless_platform.h"
 #include "platform/null_render_device.h"
@@ -21,9 +22,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,26 @@ float uprightness(const SceneObject* object) {
 }
 
 float horizontal_distance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Where a [robot] line of the situation puts the robot's first part, and its heading.
+struct Placement {
+  Vector3 at;
+  float yaw;
+};
+
+std::vector<Placement> placements_in(const std::string& situation) {
+  std::ifstream in(fs::path(QV_DATA) / "situations" / situation);
+  std::vector<Placement> out;
+  for (std::string line; std::getline(in, line) && line.rfind('@', 0) != 0;) {
+    std::istringstream fields(line);
+    std::string key, name;
+    float pitch = 0.0f;
+    Placement p{};
+    if (fields >> key >> name >> p.at.x >> p.at.y >> p.at.z >> pitch >> p.yaw && key == "[robot]")
+      out.push_back(p);
+  }
+  return out;
+}
 
 // The program of a bundled situation, started on a copy of the data folder.
 class SituationRun {
@@ -331,14 +354,16 @@ const Case kCases[] = {
     {"+default.txt", 40.0f, first_scene},
     {"ramp.txt", 30.0f, ramp_course},
     {"obstacles.txt", 60.0f, obstacle_course},
-    {"pickup.txt", 30.0f, pick_and_place},
-    {"battle.txt", 20.0f, battle},
+    {"pickup.txt", 42.0f, pick_and_place},
+    {"battle.txt", 30.0f, battle},
     {"flight.txt", 62.0f, flight},
     {"rocket.txt", 10.0f, rocket},
 };
 
-// An even 50 frames a second, and the uneven rhythm of a busy display.
-const std::vector<int> kRhythms[] = {{20}, {16, 17, 33, 16, 25, 17}};
+// An even 50 frames a second, the uneven rhythm of a busy display, and the slow, uneven one of
+// a software renderer (about 20 frames a second). Programs run a line a frame, so at the slow
+// rhythm the arm and the turret take longer: their runs leave room for it.
+const std::vector<int> kRhythms[] = {{20}, {16, 17, 33, 16, 25, 17}, {50, 45, 66, 40}};
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.situation; }
 
@@ -351,6 +376,16 @@ TEST_P(BundledSituation, DoesWhatItsDescriptionSays) {
     SituationRun run(c.situation, rhythm);
     ASSERT_TRUE(run.started());
     ASSERT_GT(run.scene().robot_count, 0);
+    // Turned robots too start where their lines put them (the battle's cart faces along x).
+    std::vector<Placement> placed = placements_in(c.situation);
+    ASSERT_EQ(placed.size(), static_cast<size_t>(run.scene().robot_count));
+    for (int i = 0; i < run.scene().robot_count; ++i) {
+      const SceneObject* first = SituationRun::body(run.scene().robots[i]);
+      EXPECT_LT(vec3_length(position_of(first) - placed[i].at), 0.005f)
+          << run.scene().robots[i]->file_name << " does not start where its line puts it";
+      EXPECT_NEAR(std::atan2(first->world.m[2][0], first->world.m[2][2]), placed[i].yaw, 0.01f)
+          << run.scene().robots[i]->file_name;
+    }
     run.tick();  // the camera takes its place
     for (int i = 0; i < run.scene().robot_count; ++i)
       EXPECT_LT(run.off_sight(position_of(SituationRun::body(run.scene().robots[i]))), 0.35f)

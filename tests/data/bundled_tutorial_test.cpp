@@ -76,6 +76,8 @@ TEST(BundledTutorial, RunsToItsEndSpeakingEveryMessage) {
   ASSERT_EQ(scene.robot_count, 1);
   EXPECT_STREQ(scene.robots[0]->file_name, "cart.cfg");
   EXPECT_EQ(gui.screens.back(), ScriptScreen::robot_log);
+  std::string log(app.d3d_app->log_buffer(), app.d3d_app->log_length());
+  EXPECT_EQ(log.find("LCP"), std::string::npos) << log;
   scene.shutdown();
 }
 

@@ -397,6 +397,22 @@ TEST_F(DataTest, SituationDescriptionsFitTheLoadSituationView) {
   }
 }
 
+// F5 runs and stops every robot at once, so a description that says it runs "the selected
+// robot" sends the user the wrong way; each says what the key does, the tutorial too.
+TEST_F(DataTest, SituationDescriptionsSayWhatF5Does) {
+  for (const fs::path& path : files_under("situations", ".txt")) {
+    std::string text = read_all(path);
+    size_t at = text.find("\n@");
+    ASSERT_NE(at, std::string::npos) << data_name(path);
+    std::string description;
+    for (const std::string& word : words_of(text.substr(at + 2))) description += word + " ";
+    EXPECT_NE(
+        description.find("Press F5 to run every robot's program and F5 again to stop them all."),
+        std::string::npos)
+        << data_name(path) << ": " << description;
+  }
+}
+
 TEST_F(DataTest, ScriptsNameExistingFiles) {
   auto files = files_under("scripts", ".txt");
   EXPECT_GE(files.size(), 1u);
