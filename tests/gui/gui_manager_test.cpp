@@ -3,6 +3,7 @@
 
 #include "support/gui_driver.h"
 
+#include "platform/null_render_device.h"
 #include "platform/virtual_keys.h"
 #include "render/gui_command.h"
 
@@ -297,6 +298,143 @@ TEST_F(ManagerTest, TheLoadingCommandsReplaceEachOtherWithoutALayout) {
   painter.pending_command = GUI_CMD_SET_LAYOUT;
   frame();
   EXPECT_EQ(services.last_layout, 6);
+}
+
+// The device's states as the pass began its layers, the world transform a window drew over its
+// children with, and the order in which the pass drew its layers. (The fonts put the mip filter
+// back after each text, so it is looked at before the first.)
+struct PassStates {
+  uint32_t fill, cull, z, lighting, fog, mip0, mip1;
+  Matrix view, projection, world;
+};
+PassStates g_pass_states;
+Matrix g_window_world;
+std::vector<std::string> g_pass_order;
+
+PassStates device_states(const RenderDevice& d) {
+  PassStates s{};
+  s.fill = d.render_state(RS_FILLMODE);
+  s.cull = d.render_state(RS_CULLMODE);
+  s.z = d.render_state(RS_ZENABLE);
+  s.lighting = d.render_state(RS_LIGHTING);
+  s.fog = d.render_state(RS_FOGENABLE);
+  s.mip0 = d.sampler_state(0, SAMP_MIPFILTER);
+  s.mip1 = d.sampler_state(1, SAMP_MIPFILTER);
+  std::memcpy(&s.view.m[0][0], d.transform(TS_VIEW), sizeof s.view.m);
+  std::memcpy(&s.projection.m[0][0], d.transform(TS_PROJECTION), sizeof s.projection.m);
+  std::memcpy(&s.world.m[0][0], d.transform(TS_WORLD), sizeof s.world.m);
+  return s;
+}
+
+// z, lighting and fog are all on or all off; both samplers share the mip filter.
+void expect_states(const PassStates& s, uint32_t fill, uint32_t cull, uint32_t on, uint32_t mip) {
+  EXPECT_EQ(s.fill, fill);
+  EXPECT_EQ(s.cull, cull);
+  EXPECT_EQ(s.z, on);
+  EXPECT_EQ(s.lighting, on);
+  EXPECT_EQ(s.fog, on);
+  EXPECT_EQ(s.mip0, mip);
+  EXPECT_EQ(s.mip1, mip);
+}
+
+// A dialog that looks at the device when it is asked to draw over its children.
+int drawing_dialog(Window* w, int message) {
+  if (message == GM_DRAW) {
+    std::memcpy(&g_window_world.m[0][0], g_d3d_app->device->transform(TS_WORLD),
+                sizeof g_window_world.m);
+    g_pass_order.push_back("windows");
+  }
+  if (message != GM_CREATE) return 0;
+  w->visible = 1;
+  w->build_frame(-0.5f, -0.3f, 0.5f, 0.3f, FRAME_DIALOG);
+  w->set_position(0.25f, -0.1f);
+  w->wants_draw = 1;
+  Window& inner = *w->add_child();  // drawn before GM_DRAW, in a place of its own
+  inner.build_frame(-0.1f, -0.1f, 0.1f, 0.1f, FRAME_PANEL);
+  inner.set_position(-0.3f, 0.05f);
+  return 0;
+}
+
+struct OverlayServices : RecordingServices {
+  void editor_draw_overlay() override {
+    g_pass_states = device_states(*g_d3d_app->device);
+    g_pass_order.push_back("editor overlay");
+  }
+};
+
+bool same_matrix(const Matrix& a, const Matrix& b) {
+  return std::memcmp(&a.m[0][0], &b.m[0][0], sizeof a.m) == 0;
+}
+
+struct GuiPass : ManagerTest {
+  GuiPass() {
+    PresentParams params;
+    params.back_buffer_width = 640;
+    params.back_buffer_height = 480;
+    device = new NullRenderDevice(params);  // the application deletes it
+    app.device = device;
+    painter.create_device_objects();
+    proxie.services = &overlays;
+    set_screen_procedure(ScreenId::about, drawing_dialog);
+    g_pass_order.clear();
+    g_pass_states = {};
+  }
+  // The world's states as the frame left them: wireframe, mirrored culling, mipmaps.
+  void world_states() {
+    app.wireframe = 1;
+    app.use_mipmaps = 1;
+    app.cull_mode = CULL_CW;
+    device->set_render_state(RS_FILLMODE, FILL_WIREFRAME);
+    device->set_render_state(RS_CULLMODE, CULL_CW);
+    device->set_render_state(RS_ZENABLE, 1);
+    device->set_render_state(RS_LIGHTING, 1);
+    device->set_render_state(RS_FOGENABLE, 1);
+    device->set_sampler_state(0, SAMP_MIPFILTER, TEXF_LINEAR);
+    device->set_sampler_state(1, SAMP_MIPFILTER, TEXF_LINEAR);
+  }
+  NullRenderDevice* device;
+  OverlayServices overlays;
+};
+
+TEST_F(GuiPass, DrawsFlatOverTheWorldAndPutsTheWorldsStatesBack) {
+  enter_simulation();
+  gui.open_screen(ScreenId::about);
+  Window* dialog = gui.find_dialog(drawing_dialog);
+  ASSERT_NE(dialog, nullptr);
+  world_states();
+  gui.render();
+  ASSERT_EQ(g_pass_order, (std::vector<std::string>{"editor overlay", "windows"}));
+  const PassStates& during = g_pass_states;
+  {
+    SCOPED_TRACE("flat for the GUI");
+    expect_states(during, FILL_SOLID, CULL_NONE, 0, TEXF_NONE);
+  }
+  EXPECT_TRUE(same_matrix(during.view, proxie.gui_transform));
+  EXPECT_TRUE(same_matrix(during.projection, matrix_identity()));
+  EXPECT_TRUE(same_matrix(during.world, matrix_identity()));
+  // The window drew over its children in its own place.
+  EXPECT_TRUE(same_matrix(g_window_world, dialog->world_matrix));
+  EXPECT_FLOAT_EQ(g_window_world.m[3][0], 0.25f);
+
+  {
+    SCOPED_TRACE("the world's again");
+    expect_states(device_states(*device), FILL_WIREFRAME, CULL_CW, 1, TEXF_LINEAR);
+  }
+  EXPECT_FALSE(device->in_scene);
+  EXPECT_EQ(device->misuses, 0);
+  EXPECT_GT(device->draws, 0);
+}
+
+TEST_F(GuiPass, OnTheStartScreenHasNoOverlayAndAHiddenRootDrawsNothing) {
+  gui.open_screen(ScreenId::about);
+  gui.render();
+  EXPECT_EQ(g_pass_order, std::vector<std::string>{"windows"});
+  g_pass_order.clear();
+  gui.visible = 0;  // as while a situation's picture is taken
+  int draws = device->draws;
+  gui.render();
+  EXPECT_TRUE(g_pass_order.empty());
+  EXPECT_EQ(device->draws, draws);
 }
 
 }  // namespace
