@@ -3,7 +3,11 @@
 
 #include "support/gui_driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,131 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindTable,
                                            KindCase{CTRL_EDIT, 2048, 1, 1, 0, 1, 0, 1, 1},
                                            KindCase{CTRL_RESIZE_TOP, 0, 0, 0, 0, 1, 1, 1, 1},
                                            KindCase{CTRL_PANEL, 0, 1, 1, 0, 0, 0, 1, 1}));
+
+// Every kind: its colour role, its buffer, the flags it sets and clears; every other flag keeps
+// whatever the control had before, whether that was on or off.
+struct KindRule {
+  int type;
+  int role;
+  int buffer;
+  std::vector<std::string> sets, clears;
+};
+
+using Flag = uint8_t Control::*;
+const std::vector<std::pair<std::string, Flag>> kFlags = {
+    {"visible", &Control::visible},
+    {"hit_testable", &Control::hit_testable},
+    {"hoverable", &Control::hoverable},
+    {"highlight", &Control::highlight},
+    {"on_top", &Control::on_top},
+    {"draggable", &Control::draggable},
+    {"offset_both", &Control::offset_both},
+    {"filled", &Control::filled},
+    {"outlined", &Control::outlined},
+    {"state", &Control::state},
+    {"bevelled", &Control::bevelled},
+    {"toggle", &Control::toggle},
+    {"fixed_font", &Control::fixed_font},
+    {"centred", &Control::centred},
+    {"middle", &Control::middle},
+    {"multi_line", &Control::multi_line},
+    {"bold", &Control::bold},
+    {"font_medium", &Control::font_medium},
+    {"font_large", &Control::font_large},
+    {"font_small", &Control::font_small},
+    {"edit_box", &Control::edit_box},
+    {"point_filtered", &Control::point_filtered},
+};
+
+const KindRule kKindRules[] = {
+    {CTRL_BODY, ROLE_BODY, 0, {"filled", "outlined", "bevelled"}, {"highlight"}},
+    {CTRL_TITLE,
+     ROLE_TITLE,
+     128,
+     {"filled", "outlined", "bevelled", "middle", "bold"},
+     {"highlight"}},
+    {CTRL_CLOSE, ROLE_BUTTON, 0, {"filled", "bevelled"}, {}},
+    {CTRL_MAXIMIZE, ROLE_BUTTON, 0, {"filled", "bevelled"}, {}},
+    {CTRL_ARROW_UP, ROLE_BUTTON, 128, {"filled", "bevelled"}, {}},
+    {CTRL_ARROW_DOWN, ROLE_BUTTON, 128, {"filled", "bevelled"}, {}},
+    {CTRL_ARROW_LEFT, ROLE_BUTTON, 128, {"filled", "bevelled"}, {}},
+    {CTRL_ARROW_RIGHT, ROLE_BUTTON, 128, {"filled", "bevelled"}, {}},
+    {CTRL_CHECK_BOX, ROLE_BODY, 128, {}, {}},
+    {CTRL_BUTTON, ROLE_BUTTON, 128, {"hoverable", "filled", "bevelled"}, {}},
+    {CTRL_TEXT_AREA, ROLE_FIELD, 16384, {"filled", "outlined"}, {"centred"}},
+    {CTRL_LABEL, ROLE_BODY, 128, {}, {"hit_testable"}},
+    {CTRL_THUMB_H, ROLE_BUTTON, 0, {"filled", "bevelled"}, {}},
+    {CTRL_THUMB_V, ROLE_BUTTON, 0, {"filled", "bevelled"}, {}},
+    {CTRL_TRACK, ROLE_PANEL, 0, {"filled", "outlined"}, {}},
+    {CTRL_LIST_AREA, ROLE_FIELD, 0, {"filled", "outlined"}, {"hit_testable"}},
+    {CTRL_LIST_ITEM, ROLE_FIELD, 128, {"middle"}, {}},
+    {CTRL_PICTURE, ROLE_FIELD, 128, {"outlined", "bold"}, {"hit_testable", "centred"}},
+    {CTRL_MENU_STRIP, ROLE_PANEL, 0, {"hoverable"}, {}},
+    {CTRL_CAPTION, ROLE_TITLE, 128, {"filled", "outlined", "middle", "bold"}, {"hit_testable"}},
+    {CTRL_MENU_ITEM, ROLE_PANEL, 128, {"hoverable", "filled"}, {"centred"}},
+    {CTRL_COMBO_FIELD, ROLE_FIELD, 128, {"filled", "outlined"}, {"hit_testable"}},
+    {CTRL_PAD, ROLE_TITLE, 0, {"on_top"}, {}},
+    {CTRL_KNOB, ROLE_IMAGE_BUTTON, 128, {"hoverable", "bold"}, {}},
+    {CTRL_EDIT, ROLE_FIELD, 2048, {"filled", "outlined", "edit_box"}, {}},
+    {CTRL_IMAGE_PANEL, ROLE_IMAGE_PANEL, 0, {"outlined"}, {}},
+    {CTRL_TAB, ROLE_TITLE, 128, {"hoverable", "bold"}, {}},
+    {CTRL_IMAGE, ROLE_BODY, 0, {"outlined"}, {"highlight"}},
+    {CTRL_RESIZE_TOP_LEFT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_TOP_RIGHT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_BOTTOM_LEFT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_BOTTOM_RIGHT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_LEFT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_RIGHT, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_BOTTOM, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_RESIZE_TOP, ROLE_BODY, 0, {"hoverable"}, {}},
+    {CTRL_IMAGE_BUTTON, ROLE_IMAGE_BUTTON, 128, {"hoverable", "bold"}, {}},
+    {CTRL_PANEL, ROLE_PANEL, 0, {"filled", "outlined"}, {"hit_testable"}},
+    {99, ROLE_PANEL, 0, {"filled", "outlined"}, {"hit_testable"}},  // any other value
+};
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The colours a role gives, for comparison.
+void expect_role_colours(const Control& c, int role) {
+  Control reference;
+  reference.apply_colour_scheme(role);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(c.fill_colour[i], reference.fill_colour[i]) << i;
+    EXPECT_EQ(c.line_colour[i], reference.line_colour[i]) << i;
+    EXPECT_EQ(c.text_colour[i], reference.text_colour[i]) << i;
+    EXPECT_EQ(c.fill_active[i], reference.fill_active[i]) << i;
+    EXPECT_EQ(c.fill_hover[i], reference.fill_hover[i]) << i;
+  }
+  EXPECT_EQ(c.fill_colour[3], reference.fill_colour[3]);
+}
+
+TEST_F(GuiDriver, EveryKindSetsOnlyItsOwnFlagsAndTakesItsRoleAndBuffer) {
+  app.color_scheme = 3;  // a scheme whose five roles all differ
+  static_assert(sizeof kKindRules / sizeof kKindRules[0] == CTRL_PANEL + 2);
+  for (const KindRule& rule : kKindRules) {
+    for (uint8_t before : {0, 1}) {
+      SCOPED_TRACE("kind " + std::to_string(rule.type) + ", flags " + std::to_string(before));
+      Control c;
+      for (const auto& flag : kFlags) c.*flag.second = before;
+      c.set(-0.2f, -0.1f, 0.2f, 0.1f, rule.type);
+      EXPECT_EQ(c.type, rule.type);
+      EXPECT_EQ(c.text_capacity(), rule.buffer);
+      if (rule.buffer > 0) {
+        EXPECT_STREQ(c.text, "");
+      }
+      for (const auto& [name, member] : kFlags) {
+        uint8_t wanted = listed(rule.sets, name) ? 1 : listed(rule.clears, name) ? 0 : before;
+        EXPECT_EQ(c.*member, wanted) << name;
+      }
+      expect_role_colours(c, rule.role);
+      // A pad's point starts at its centre; nothing else moves its content.
+      EXPECT_FLOAT_EQ(c.offset_x, rule.type == CTRL_PAD ? 0.2f : 0.0f);
+      EXPECT_FLOAT_EQ(c.offset_y, rule.type == CTRL_PAD ? 0.1f : 0.0f);
+    }
+  }
+}
 
 TEST_F(GuiDriver, ASecondSetGivesAFreshBufferAndKeepsTheFlagsItDoesNotName) {
   Control control;
