@@ -1,4 +1,6 @@
-// The quit question.
+// The quit question. It holds the simulation paused while it shows; whatever ends the question
+// resumes it once, so a question that was answered and is deleted later leaves a pause the user
+// set in between alone.
 
 #include "screens/screen_helpers.h"
 #include "screens/screens.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-enum QuitSlot { SLOT_NO = 0, SLOT_YES = 1 };
+enum QuitSlot { SLOT_NO = 0, SLOT_YES = 1, SLOT_PAUSING = 2 };
 
 void build(Window& w) {
   w.clear();
@@ -25,6 +27,12 @@ void build(Window& w) {
   picture.outlined = 0;
   if (g_painter) g_painter->load_texture_resource(kBitmapQuestion, &picture.image, true);
   g_d3d_app->paused = 1;
+  w.slots[SLOT_PAUSING].integer = 1;
+}
+
+void resume(Window& w) {
+  g_d3d_app->paused = 0;
+  w.slots[SLOT_PAUSING].integer = 0;
 }
 
 void answer_yes(Window& w) {
@@ -36,7 +44,7 @@ void answer_yes(Window& w) {
   } else {
     g_scene_proxie->leave_simulation();
   }
-  g_d3d_app->paused = 0;
+  resume(w);
   w.visible = 0;
 }
 
@@ -50,11 +58,13 @@ Control* clicked(const Window& w) {
 int screen_quit(Window* window, int message) {
   Window& w = *window;
   switch (message) {
-    case GM_CREATE: build(w); break;
+    // Found hidden and shown again (the Game menu's Exit), it asks and pauses afresh.
+    case GM_CREATE:
+    case GM_REOPEN: build(w); break;
     case GM_CLICK: {
       Control* control = clicked(w);
       if (control && control == w.slots[SLOT_NO].control) {
-        g_d3d_app->paused = 0;
+        resume(w);
         w.visible = 0;
       } else if (control && control == w.slots[SLOT_YES].control) {
         answer_yes(w);
@@ -62,7 +72,9 @@ int screen_quit(Window* window, int message) {
       break;
     }
     case GM_ENTER: answer_yes(w); break;
-    case GM_CLOSE: g_d3d_app->paused = 0; break;
+    case GM_CLOSE:
+      if (w.slots[SLOT_PAUSING].integer) resume(w);
+      break;
     default: break;
   }
   return 0;

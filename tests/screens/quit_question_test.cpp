@@ -64,6 +64,16 @@ TEST_F(QuitQuestion, NoResumesAndHides) {
   EXPECT_EQ(services.leaves, 0);
 }
 
+TEST_F(QuitQuestion, ItsCloseButtonResumes) {
+  enter_simulation();
+  key(VK_ESCAPE);
+  ASSERT_EQ(app.paused, 1);
+  click(0.49f, 0.27f);  // the X in the title bar
+  EXPECT_EQ(question()->visible, 0);
+  EXPECT_EQ(app.paused, 0);
+  EXPECT_EQ(services.leaves, 0);
+}
+
 TEST_F(QuitQuestion, EnterWhileItIsTopmostAnswersYes) {
   enter_simulation();
   key(VK_ESCAPE);
@@ -81,6 +91,32 @@ TEST_F(QuitQuestion, YesOnTheStartScreenEndsTheProgram) {
   EXPECT_TRUE(next_event_is_quit());
   EXPECT_EQ(services.leaves, 0);
   EXPECT_EQ(app.paused, 0);
+}
+
+TEST_F(QuitQuestion, OpenedAgainAfterNoItAsksAndPausesAgain) {
+  enter_simulation();
+  key(VK_ESCAPE);
+  click(kNoX, kButtonY);
+  ASSERT_EQ(question()->visible, 0);
+  gui.open_screen(ScreenId::quit);  // the Game menu's Exit finds the hidden question
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(question()->visible, 1);
+  EXPECT_EQ(app.paused, 1);
+  click(kNoX, kButtonY);
+  EXPECT_EQ(app.paused, 0);
+}
+
+TEST_F(QuitQuestion, DeletedWhileHiddenItLeavesTheUsersOwnPauseAlone) {
+  set_screen_procedure(ScreenId::about, test_dialog);
+  enter_simulation();
+  key(VK_ESCAPE);
+  click(kNoX, kButtonY);
+  app.paused = 1;  // paused by the user (Alt or F10) after the question was answered
+  gui.open_screen(ScreenId::about);
+  key(VK_ESCAPE);  // closes the dialog and deletes the hidden question
+  EXPECT_EQ(question(), nullptr);
+  EXPECT_EQ(gui.find_dialog(test_dialog), nullptr);
+  EXPECT_EQ(app.paused, 1);
 }
 
 }  // namespace
