@@ -3,6 +3,7 @@
 // buttons choose layouts, post the loading and editing commands and remove the robot. Also
 // the hotkeys and joystick actions that open screens and choose layouts.
 
+#include "audio/joystick.h"
 #include "gui/gui_manager.h"
 #include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
@@ -224,7 +225,11 @@ TEST_F(RobotMenu, LettersAndF9OpenTheirScreensAndStepTheLayouts) {
   EXPECT_TRUE(shown(stand_in<0>));
 }
 
+// Through the joystick's hook as start-up fills it: button i of device 0 runs action i.
 TEST_F(RobotMenu, JoystickActionsChangeTheLayoutAndClearTheScreen) {
+  auto press_button = [](int action) {
+    EXPECT_TRUE(g_joystick->button_action(action + 1, 1000)) << action;
+  };
   struct Case {
     int action, from, to;
   };
@@ -232,12 +237,12 @@ TEST_F(RobotMenu, JoystickActionsChangeTheLayoutAndClearTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     g_scene_proxie->screen_layout = c.from;
-    joystick_action(c.action);
+    press_button(c.action);
     EXPECT_EQ(g_scene_proxie->screen_layout, c.to);
   }
   EXPECT_TRUE(shown(stand_in<2>));
   g_gui->close_screen(ScreenId::tools);
-  joystick_action(3);
+  press_button(3);
   EXPECT_EQ(g_scene_proxie->screen_layout, 0);
   EXPECT_FALSE(shown(stand_in<2>)) << "the open dialogs are closed";
   EXPECT_TRUE(shown(screen_tools)) << "and the toolbar is back";
