@@ -106,11 +106,16 @@ static int primitive_vertices(PrimitiveType type, int count) {
   }
 }
 
+void NullRenderDevice::count_draw() {
+  ++draws;
+  if (render_state(RS_FILLMODE) == FILL_WIREFRAME) ++wireframe_draws;
+}
+
 Result NullRenderDevice::draw_primitive_up(PrimitiveType type, int count, const void* vertices,
                                            int stride) {
   if (!in_scene) ++misuses;
   if (count < 0 || (count > 0 && !vertices)) return D3DERR_INVALIDCALL_RESULT;
-  ++draws;
+  count_draw();
   ++counters.draws;
   counters.bytes += static_cast<long long>(primitive_vertices(type, count)) * stride;
   return RESULT_OK;
@@ -121,21 +126,21 @@ Result NullRenderDevice::draw_indexed_primitive_up(PrimitiveType, int, int, int 
                                                    int) {
   if (!in_scene) ++misuses;
   if (count < 0 || (count > 0 && (!indices || !vertices))) return D3DERR_INVALIDCALL_RESULT;
-  ++draws;
+  count_draw();
   return RESULT_OK;
 }
 
 Result NullRenderDevice::draw_primitive(PrimitiveType, int, int count) {
   if (!in_scene) ++misuses;
   if (!stream_ || count < 0) return D3DERR_INVALIDCALL_RESULT;
-  ++draws;
+  count_draw();
   return RESULT_OK;
 }
 
 Result NullRenderDevice::draw_indexed_primitive(PrimitiveType, int, int, int, int, int count) {
   if (!in_scene) ++misuses;
   if (!stream_ || !indices_ || count < 0) return D3DERR_INVALIDCALL_RESULT;
-  ++draws;
+  count_draw();
   return RESULT_OK;
 }
 

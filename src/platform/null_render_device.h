@@ -48,11 +48,15 @@ class NullRenderDevice : public RenderDevice {
   int presents = 0;
   int resets = 0;
   int draws = 0;
+  int wireframe_draws = 0;  // of those, the ones made with the wireframe fill mode
   int clears = 0;
   int textures_created = 0;
   bool in_scene = false;
   // Calls made in a wrong order (end without begin, draw outside a scene).
   int misuses = 0;
+
+ private:
+  void count_draw();
 };
 
 class NullRenderSystem : public RenderSystem {

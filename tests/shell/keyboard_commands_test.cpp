@@ -212,18 +212,31 @@ TEST_F(KeysFixture, JoystickActionsRunAndStopAndReset) {
 
 namespace {
 
-// Shift+W switches the fill mode of the very next frame, and back.
+// Shift+W switches the fill mode of the very next frame, and back. The world's draws show it:
+// the GUI pass draws solid and leaves the world's fill mode set behind it, so the state at the
+// end of a frame alone would not tell a world drawn a frame late.
 TEST_F(KeysFixture, WireframeTakesEffectOnTheNextFrame) {
-  RenderDevice* device = app->d3d_app->device;
-  ASSERT_NE(device, nullptr);
-  scene().render();
-  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
+  ASSERT_NE(app->d3d_app->device, nullptr);
+  ASSERT_TRUE(app->d3d_app->device->is_null());
+  auto& device = static_cast<NullRenderDevice&>(*app->d3d_app->device);
+  struct Frame {
+    int draws, wireframe_draws;
+  };
+  auto frame = [&] {
+    Frame before{device.draws, device.wireframe_draws};
+    scene().render();
+    return Frame{device.draws - before.draws, device.wireframe_draws - before.wireframe_draws};
+  };
+  Frame solid = frame();
+  ASSERT_GT(solid.draws, 0);
+  EXPECT_EQ(solid.wireframe_draws, 0);
+  EXPECT_EQ(device.render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
   press('W', true);
-  scene().render();
-  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_WIREFRAME));
+  EXPECT_GT(frame().wireframe_draws, 0);
+  EXPECT_EQ(device.render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_WIREFRAME));
   press('W', true);
-  scene().render();
-  EXPECT_EQ(device->render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
+  EXPECT_EQ(frame().wireframe_draws, 0);
+  EXPECT_EQ(device.render_state(RS_FILLMODE), static_cast<uint32_t>(FILL_SOLID));
 }
 
 }  // namespace
