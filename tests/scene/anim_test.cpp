@@ -209,6 +209,31 @@ TEST_F(AnimTest, NameFolderAndBoxComeFromTheLoad) {
   EXPECT_STREQ(bare.model_folder, "");
 }
 
+TEST_F(AnimTest, AMeshWithoutAMaterialListIsMidGreyAndAListKeepsItsColours) {
+  Anim plain;
+  ASSERT_EQ(load(plain, arm_model(kPositionKeys)), RESULT_OK);  // the box has no list
+  ASSERT_EQ(arm(plain).containers.size(), 1u);
+  const Mesh& grey = *arm(plain).containers[0];
+  ASSERT_EQ(grey.material_count, 1u);
+  EXPECT_FLOAT_EQ(grey.materials[0].diffuse.r, 0.5f);
+  EXPECT_FLOAT_EQ(grey.materials[0].diffuse.b, 0.5f);
+  EXPECT_FLOAT_EQ(grey.materials[0].diffuse.a, 1.0f);  // opaque, so that it is seen at all
+  EXPECT_FLOAT_EQ(grey.materials[0].ambient.g, 0.5f);
+  EXPECT_EQ(grey.textures[0], nullptr);
+
+  std::string red = arm_model(kPositionKeys);
+  red.insert(
+      red.find("  }\n}\nAnimationSet"),
+      "    MeshMaterialList { 1; 6; 0,0,0,0,0,0;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } }\n");
+  Anim coloured;
+  ASSERT_EQ(load(coloured, red, "anim_red.x"), RESULT_OK);
+  const Mesh& mesh = *arm(coloured).containers[0];
+  ASSERT_EQ(mesh.material_count, 1u);
+  EXPECT_FLOAT_EQ(mesh.materials[0].diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(mesh.materials[0].diffuse.g, 0.0f);
+  EXPECT_FLOAT_EQ(mesh.materials[0].ambient.r, 1.0f);
+}
+
 TEST_F(AnimTest, BoxOfATurnedFrameHoldsItsWholeMesh) {
   std::string turned = arm_model(kPositionKeys);
   // A quarter turn about y, half of it: 45 degrees, at the origin.
