@@ -85,6 +85,33 @@ TEST_F(BirdCall, NearBirdCallsAtTheEffectsVolume) {
   EXPECT_FALSE(bird->sound_buffer->playing());
 }
 
+// The call comes from where the bird flies: beyond its radius (the call's minimum distance) it
+// grows fainter as the bird flies away, once the tick commits the deferred position.
+TEST_F(BirdCall, TheCallIsHeardFromWhereTheBirdIs) {
+  WaveSpec w;
+  w.rate = kRate;
+  w.data = sine16(441, kRate, 2 * kRate);  // long enough to be heard at both places
+  data.write("sounds/animal.wav", make_wave(w));
+  SceneObject root;
+  Animal* bird = nullptr;
+  ASSERT_EQ(create_object(&root, &bird), RESULT_OK);
+  ASSERT_TRUE(bird->load("animal"));
+  ASSERT_LT(bird->radius, 6.0f);
+  proxie.frame_dt = proxie.step_dt = 0.0f;
+  auto level_at = [&](float z) {
+    bird->set_position(0, 0, z);
+    bird->render();
+    bird->update();
+    sound.commit();
+    render(sound.device(), 2048);  // the gain settles
+    return rms(render(sound.device(), 4096));
+  };
+  double near = level_at(6.0f);
+  ASSERT_TRUE(bird->sound_buffer->playing());
+  ASSERT_GT(near, 0.01);
+  EXPECT_NEAR(level_at(18.0f) / near, 6.0 / 18.0, 0.03);
+}
+
 TEST_F(BirdCall, MissingCallIsLoggedAndTheBirdStillFlies) {
   std::filesystem::copy_file(data.path() / "graphics" / "animal.x",
                              data.path() / "graphics" / "crow.x");
