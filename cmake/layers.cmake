@@ -117,7 +117,13 @@ function(qv_tests)
     endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    list(APPEND programs "$<TARGET_FILE:test_${name}>")
   endforeach()
+  # Every parameterised case is named by what it is, so that CTest finds it again next build.
+  string(JOIN "|" joined_programs ${programs})
+  add_test(NAME case_names
+    COMMAND ${CMAKE_COMMAND} "-DQV_TEST_PROGRAMS=${joined_programs}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_test_names.cmake)
   # Every include under src/ names its own layer or one below it, so header-only uses are held
   # to the order as well as calls.
   add_test(NAME include_order

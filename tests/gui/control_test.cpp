@@ -1,10 +1,12 @@
 // Controls and the window tree: the colours of every scheme and role, the kinds' flags and
 // buffers, the arrays that grow, closing children.
 
+#include "support/case_names.h"
 #include "support/gui_driver.h"
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,10 @@ struct ColourCase {
   int hover[3];    // fill_hover
   int line_hover, text_hover;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << "scheme " << c.scheme << " kind " << c.type;
+}
 
 class ColourTable : public GuiDriver, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -96,13 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    255},
         ColourCase{
-            4, CTRL_IMAGE_BUTTON, {255, 255, 255, 255}, 0, 0, {165, 255, 0}, {255, 255, 0}, 0, 0}));
+            4, CTRL_IMAGE_BUTTON, {255, 255, 255, 255}, 0, 0, {165, 255, 0}, {255, 255, 0}, 0, 0}),
+    NamedByCase());
 
 struct KindCase {
   int type;
   int buffer;
   bool filled, outlined, bevelled, hit_testable, hoverable, centred, highlight;
 };
+
+void PrintTo(const KindCase& k, std::ostream* os) { *os << "kind " << k.type; }
 
 class KindTable : public GuiDriver, public ::testing::WithParamInterface<KindCase> {};
 
@@ -131,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindTable,
                                            KindCase{CTRL_MENU_ITEM, 128, 1, 0, 0, 1, 1, 0, 1},
                                            KindCase{CTRL_EDIT, 2048, 1, 1, 0, 1, 0, 1, 1},
                                            KindCase{CTRL_RESIZE_TOP, 0, 0, 0, 0, 1, 1, 1, 1},
-                                           KindCase{CTRL_PANEL, 0, 1, 1, 0, 0, 0, 1, 1}));
+                                           KindCase{CTRL_PANEL, 0, 1, 1, 0, 0, 0, 1, 1}),
+                         NamedByCase());
 
 // Every kind: its colour role, its buffer, the flags it sets and clears; every other flag keeps
 // whatever the control had before, whether that was on or off.

@@ -1,9 +1,11 @@
 // The mouse through the tree: presses, drags of titles and handles, releases, hover, the
 // maximise button, menus and the cursors.
 
+#include "support/case_names.h"
 #include "support/gui_driver.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +15,10 @@ struct TitleDragCase {
   int width, height;
   float dx, dy;  // GUI units
 };
+
+void PrintTo(const TitleDragCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " by " << c.dx << " " << c.dy;
+}
 
 class TitleDrag : public GuiDriver, public ::testing::WithParamInterface<TitleDragCase> {};
 
@@ -33,7 +39,8 @@ TEST_P(TitleDrag, MovesTheWindowByTheDrag) {
 INSTANTIATE_TEST_SUITE_P(Views, TitleDrag,
                          ::testing::Values(TitleDragCase{640, 480, 0.3f, -0.2f},
                                            TitleDragCase{1280, 960, -0.5f, 0.4f},
-                                           TitleDragCase{800, 600, 0.1f, 0.1f}));
+                                           TitleDragCase{800, 600, 0.1f, 0.1f}),
+                         NamedByCase());
 
 TEST_F(GuiDriver, AReleaseFarAwayStillClicksThePressedButton) {
   gui.open_screen(ScreenId::about);
@@ -107,6 +114,10 @@ struct HandleCase {
   float scale_x, scale_y, x, y;
 };
 
+void PrintTo(const HandleCase& c, std::ostream* os) {
+  *os << "at " << c.grab_x << " " << c.grab_y << " by " << c.drag_x << " " << c.drag_y;
+}
+
 class ResizeHandles : public GuiDriver, public ::testing::WithParamInterface<HandleCase> {};
 
 TEST_P(ResizeHandles, ScaleTheWindowAndKeepTheOppositeEdge) {
@@ -133,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandleCase{-0.5f, -0.3f, -0.1f, -0.06f, 1.1f, 1.1f, -0.05f, -0.03f},
         // Past half the size: the scale stops at 0.5 and the left edge stays where it was.
         HandleCase{0.5f, 0.0f, -0.8f, 0.0f, 0.5f, 1.0f, -0.25f, 0.0f},
-        HandleCase{0.0f, -0.3f, 0.0f, 0.55f, 1.0f, 0.5f, 0.0f, 0.15f}));
+        HandleCase{0.0f, -0.3f, 0.0f, 0.55f, 1.0f, 0.5f, 0.0f, 0.15f}),
+    NamedByCase());
 
 TEST_F(GuiDriver, AResizableWindowWithMaximiseRebuildsAtTheScaledRectangle) {
   set_screen_procedure(ScreenId::about, test_resizable);

@@ -10,6 +10,7 @@
 #include "robot/robot_snapshot.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -410,6 +411,25 @@ TEST_F(ComponentEditor, CloseWithUnsavedWorkAsks) {
   EXPECT_FALSE(shown(screen_edit_components));
   EXPECT_EQ(scene().robot_count, 0);
   EXPECT_EQ(g_scene_proxie->show_joints, 0);
+}
+
+// A save that cannot write keeps the work and the editor and says why, from the button and from
+// Yes to the question on closing.
+TEST_F(ComponentEditor, ASaveThatCannotWriteKeepsTheWorkAndSaysWhy) {
+  data.write("components/blocked.cfg/in the way", "");  // a folder where the file would go
+  Window& w = open_new({"box", "sphere"});
+  w.first_control(CTRL_EDIT)->set_text("blocked");
+  click(w, "Save Component");
+  EXPECT_STREQ(g_scene_proxie->status_text, "Could not write components\\blocked.cfg");
+  EXPECT_TRUE(edit_components_status().unsaved);
+  g_scene_proxie->status_text[0] = '\0';
+  click(w, "Close");
+  answer("Yes");
+  EXPECT_STREQ(g_scene_proxie->status_text, "Could not write components\\blocked.cfg");
+  frame();
+  ASSERT_TRUE(shown(screen_edit_components));
+  EXPECT_EQ(rows(parts(w)).size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_directory(data.path() / "components/blocked.cfg"));
 }
 
 TEST_F(ComponentEditor, APartPickedInTheViewIsChosenInTheList) {

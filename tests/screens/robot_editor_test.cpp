@@ -212,6 +212,28 @@ TEST_F(RobotEditor, CloseWithUnsavedWorkAsksAndYesSavesUnderTheTypedName) {
   EXPECT_TRUE(shown(screen_tools));
 }
 
+// A save that cannot write keeps the work and the editor and says why, from the button and from
+// Yes to the question on closing.
+TEST_F(RobotEditor, ASaveThatCannotWriteKeepsTheWorkAndSaysWhy) {
+  data.write("robots/blocked.cfg/in the way", "");  // a folder where the file would go
+  Window& w = open_editor();
+  choose(component_files(w), "arm");
+  click(w, "Add Comp");
+  type_name(w, "blocked");
+  click(w, "Save Robot");
+  EXPECT_STREQ(g_scene_proxie->status_text, "Could not write robots\\blocked.cfg");
+  EXPECT_STREQ(robot()->file_name, "new_robot.cfg");
+  EXPECT_TRUE(edit_robot_status().unsaved);
+  g_scene_proxie->status_text[0] = '\0';
+  click(w, "Close");
+  answer("Yes");
+  EXPECT_STREQ(g_scene_proxie->status_text, "Could not write robots\\blocked.cfg");
+  frame();
+  ASSERT_TRUE(shown(screen_edit_robot));
+  EXPECT_EQ(robot()->component_count, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(data.path() / "robots/blocked.cfg"));
+}
+
 TEST_F(RobotEditor, EveryWayOutAsksFirstAndNoDropsTheWork) {
   for (const char* way : {"Close", "title close box"}) {
     SCOPED_TRACE(way);
