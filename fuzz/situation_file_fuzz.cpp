@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.step();
   }
   int robots = scene.robot_count;
-  if (!scene.save_situation("situations\\again.txt", "", false)) __builtin_trap();
+  if (!scene.save_situation("situations\\again.txt", "")) __builtin_trap();
   scene.load_situation("situations\\again.txt");
   // What was saved loads again: every robot line names a robot file that loaded before.
   if (scene.robot_count != robots) __builtin_trap();

@@ -61,7 +61,7 @@ void hide(Window& w) {
 // The situation, then its picture; the first failure keeps the dialog open.
 bool write_situation(const Window& w, const std::string& name) {
   std::string path = situation_file(name, ".txt");
-  if (!g_scene->save_situation(path.c_str(), w.slots[SLOT_TEXT].control->text, false)) return false;
+  if (!g_scene->save_situation(path.c_str(), w.slots[SLOT_TEXT].control->text)) return false;
   DeviceTexture* picture = w.slots[SLOT_PICTURE].control->image;
   std::string picture_path = situation_file(name, ".jpg");
   if (picture && !g_d3d_app->save_texture_jpeg(picture, picture_path.c_str())) {

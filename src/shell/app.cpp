@@ -6,7 +6,6 @@
 #include "gui/gui_manager.h"
 #include "physics/physics_library.h"
 #include "physics/physics_world.h"
-#include "platform/atomic_file.h"
 #include "platform/editor_host.h"
 #include "platform/image.h"
 #include "platform/joystick_devices.h"
@@ -102,7 +101,7 @@ void window_procedure(const Event& event) {
     case EventKind::close: {
       // Unsaved work in the program editor is asked about first; its answer posts this again.
       if (g_program_editor && !g_program_editor->let_program_end(event)) break;
-      if (!g_scene->autosave()) report_failed_write_at_exit(kAutosaveSituation);
+      g_scene->autosave(AutosaveMoment::closing);
       platform.close_window();
       Event quit;
       quit.kind = EventKind::quit;

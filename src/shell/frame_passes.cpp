@@ -70,8 +70,7 @@ void post_quit(Platform* platform) {
 }  // namespace
 
 void Scene::on_reset_failed() {
-  if (!g_d3d_app->start_screen && g_scene_proxie->editor_mode == 0)
-    save_situation(kAutosaveSituation, "This situation was saved by the program.", false);
+  autosave(AutosaveMoment::device_gone);
   std::fprintf(stderr, "quorvane: the render device cannot be reset\n");
   app_log("The render device cannot be reset; the program ends");
   post_quit(platform_);

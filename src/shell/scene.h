@@ -17,8 +17,13 @@ class Light;
 class Robot;
 
 constexpr int kMaxRobots = 12;
-// The situation saved when the window closes, and opened at start-up.
+// The situation saved when the window closes, and opened at start-up, and its picture.
 constexpr const char* kAutosaveSituation = "situations\\+Default.txt";
+constexpr const char* kAutosavePicture = "situations\\+Default.jpg";
+
+// When the world is saved on its own: on leaving the simulation for the start screen, on closing
+// the window, and on ending because the render device is gone (no picture can be drawn then).
+enum class AutosaveMoment : uint8_t { leaving, closing, device_gone };
 
 class SoundBuffer;
 
@@ -105,12 +110,17 @@ class Scene {
   // count birds ("animal") under "objects", each put on its ring around the camera.
   void add_birds(int count);
   // Situations (situation_file.cpp). save_situation returns whether the file was written.
-  bool save_situation(const char* path, const char* description, bool with_picture);
+  bool save_situation(const char* path, const char* description);
+  // The view beside the situation at path (situations\<name>.txt) as situations\<name>.jpg,
+  // unless there is no world to show; false when it could not be drawn or written.
+  bool save_situation_picture(const char* path);
   // Replaces the world by the one in the file; a file that cannot be read leaves a fresh world.
   void load_situation(const char* path);
-  // Saves the world as situations\+Default.txt with its picture, except on the start screen and
-  // in edit mode; false only when that write failed.
-  bool autosave();
+  // Saves the world as situations\+Default.txt and, while the device is there, its picture,
+  // except on the start screen and in edit mode. A write that fails is on the status line and in
+  // the log; when the program ends, where nobody sees those, on standard error too. False when a
+  // write failed.
+  bool autosave(AutosaveMoment moment);
 
   // Empties the world; end_script also ends a running tutorial script.
   void clear(bool end_script);
@@ -195,7 +205,6 @@ class Scene {
   float glare_phase_[2] = {};
   // Set while a picture is drawn: no present, no GUI.
   bool drawing_picture_ = false;
-  void save_situation_picture(const char* path);
   // scene_coordinates takes the position as it is, without the origin offset.
   void load_situation_object(const std::string& line, bool fixed, bool scene_coordinates = false);
   void load_situation_robot(const std::string& line);

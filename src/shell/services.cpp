@@ -81,8 +81,7 @@ void ShellServices::move_world(float dx, float dy, float dz) {
 
 void ShellServices::leave_simulation() {
   // The user leaves all the same when the autosave cannot be written, told so on the status line.
-  if (g_scene && !g_scene->autosave())
-    g_scene_proxie->set_status("Could not write %s", kAutosaveSituation);
+  if (g_scene) g_scene->autosave(AutosaveMoment::leaving);
   if (g_sound) {
     g_sound->music().stop();
     g_sound->music().close();

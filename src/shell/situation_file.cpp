@@ -78,26 +78,28 @@ bool is_free_mesh(const SceneObject* child) {
 }  // namespace
 
 // The view at half the back-buffer size beside the situation, as situations\<name>.jpg.
-void Scene::save_situation_picture(const char* path) {
+bool Scene::save_situation_picture(const char* path) {
   D3DApp& app = *g_d3d_app;
-  if (!app.d3d || !app.device || app.start_screen) return;
+  if (!app.d3d || !app.device || app.start_screen) return true;
   std::string picture = path;
   size_t dot = picture.rfind(".txt");
-  if (dot == std::string::npos || dot + 4 != picture.size()) return;
+  if (dot == std::string::npos || dot + 4 != picture.size()) return true;
   picture.replace(dot, 4, ".jpg");
   DeviceTexture* texture = nullptr;
   if (!render_to_surface(texture, app.back_buffer_width / 2, app.back_buffer_height / 2)) {
     g_scene_proxie->set_status("Could not draw the picture of %.90s", path);
-    return;
+    return false;
   }
-  if (!app.save_texture_jpeg(texture, picture.c_str())) {
+  bool written = app.save_texture_jpeg(texture, picture.c_str());
+  if (!written) {
     app.log("Could not write %s", picture.c_str());
     g_scene_proxie->set_status("Could not write %.100s", picture.c_str());
   }
   app.release_texture(texture);
+  return written;
 }
 
-bool Scene::save_situation(const char* path, const char* description, bool with_picture) {
+bool Scene::save_situation(const char* path, const char* description) {
   const float* o = g_scene_proxie->origin_offset;
   std::string out;
   out +=
@@ -151,13 +153,18 @@ bool Scene::save_situation(const char* path, const char* description, bool with_
   bool written = write_data_file(path, out);
   // The writer has logged the failure; the user who asked for the save sees it too.
   if (!written) g_scene_proxie->set_status("Could not write %.100s", path);
-  if (with_picture) save_situation_picture(path);
   return written;
 }
 
-bool Scene::autosave() {
+bool Scene::autosave(AutosaveMoment moment) {
   if (g_d3d_app->start_screen || g_scene_proxie->editor_mode != 0) return true;
-  return save_situation(kAutosaveSituation, "This situation was saved by the program.", true);
+  bool ending = moment != AutosaveMoment::leaving;
+  bool written = save_situation(kAutosaveSituation, "This situation was saved by the program.");
+  if (!written && ending) report_failed_write_at_exit(kAutosaveSituation);
+  if (moment == AutosaveMoment::device_gone) return written;
+  bool pictured = save_situation_picture(kAutosaveSituation);
+  if (!pictured && ending) report_failed_write_at_exit(kAutosavePicture);
+  return written && pictured;
 }
 
 void Scene::load_situation_object(const std::string& line, bool fixed, bool scene_coordinates) {

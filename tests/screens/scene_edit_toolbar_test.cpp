@@ -267,7 +267,7 @@ TEST_F(SceneEditToolbar, AnEditedSituationSavedAndLoadedGivesTheEditedWorld) {
   click_button(FIXED_FREE);
   key('E');
   Vector3 cart_at = cart.world_position();
-  ASSERT_TRUE(scene().save_situation("situations\\edited.txt", "", false));
+  ASSERT_TRUE(scene().save_situation("situations\\edited.txt", ""));
 
   scene().load_situation("situations\\edited.txt");
   std::vector<Mesh*> meshes = free_meshes();

@@ -165,7 +165,7 @@ std::vector<Pose> robot_lines(const fs::path& file) {
 TEST_P(BundledSituation, SavedAfterARunAndLoadedEveryRobotStandsWhereItsLineSays) {
   RunSetup setup;
   setup.then = [](Scene& scene) {
-    ASSERT_TRUE(scene.save_situation("situations\\after_run.txt", "", false));
+    ASSERT_TRUE(scene.save_situation("situations\\after_run.txt", ""));
     std::vector<Pose> lines = robot_lines(data_root() / "situations" / "after_run.txt");
     scene.load_situation("situations\\after_run.txt");
     ASSERT_EQ(static_cast<int>(lines.size()), scene.robot_count);

@@ -296,7 +296,8 @@ TEST_F(FrameRender, TheDefaultSituationMatchesItsReferenceFrame) {
 TEST_F(FrameRender, ASavedSituationHasAPictureOfHalfTheWindow) {
   start(160, 120);
   scene().load_situation("situations\\+default.txt");
-  ASSERT_TRUE(scene().save_situation("situations\\pictured.txt", "A picture", true));
+  ASSERT_TRUE(scene().save_situation("situations\\pictured.txt", "A picture"));
+  ASSERT_TRUE(scene().save_situation_picture("situations\\pictured.txt"));
   ASSERT_TRUE(data.exists("situations/pictured.jpg"));
   Image picture;
   ASSERT_TRUE(load_image_file(data.path() / "situations" / "pictured.jpg", picture));
@@ -314,7 +315,8 @@ TEST_F(FrameRender, APictureThatCannotBeDrawnIsReportedAndNotSaved) {
   scene().load_situation("situations\\+default.txt");
   data.write("situations/kept.jpg", "the old picture");
   app->d3d_app->back_buffer_width = 0;  // no picture of no width can be made
-  EXPECT_TRUE(scene().save_situation("situations\\kept.txt", "No picture", true));
+  EXPECT_TRUE(scene().save_situation("situations\\kept.txt", "No picture"));
+  EXPECT_FALSE(scene().save_situation_picture("situations\\kept.txt"));
   app->d3d_app->back_buffer_width = width;
   EXPECT_TRUE(data.exists("situations/kept.txt"));
   EXPECT_EQ(data.read("situations/kept.jpg"), "the old picture");

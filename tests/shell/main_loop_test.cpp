@@ -107,17 +107,35 @@ TEST_F(MainLoopFixture, ClosingTheWindowEndsWithExitCodeZeroAndWritesTheLog) {
 // A data folder where nothing can be written: every write of the exit reaches standard error,
 // the log's own included, since neither the log nor the status line would be seen.
 TEST_F(MainLoopFixture, WritesThatFailAtExitArePrintedOnStandardError) {
-  for (const char* in_the_way : {"Logfile.txt", "qvn.ini", "ode.ini", "situations/+Default.txt"})
+  for (const char* in_the_way :
+       {"Logfile.txt", "qvn.ini", "ode.ini", "situations/+Default.txt", "situations/+Default.jpg"})
     std::filesystem::create_directories(data.path() / in_the_way / "in the way");
   platform.script_event(200, make(EventKind::close));
   testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 0);
   app.reset();
   std::string err = testing::internal::GetCapturedStderr();
-  for (const char* name : {"Logfile.txt", "qvn.ini", "ode.ini", "situations\\+Default.txt"})
+  for (const char* name : {"Logfile.txt", "qvn.ini", "ode.ini", "situations\\+Default.txt",
+                           "situations\\+Default.jpg"})
     EXPECT_NE(err.find(std::string("quorvane: Could not write ") + name + "\n"), std::string::npos)
         << name << " in:\n"
         << err;
+}
+
+// A device that cannot be reset ends the program: the world it saves on the way out is reported
+// the same way (no picture is drawn without the device).
+TEST_F(MainLoopFixture, AWorldNotSavedAfterAFailedResetIsPrintedOnStandardError) {
+  std::filesystem::create_directories(data.path() / "situations/+Default.txt/in the way");
+  ASSERT_TRUE(app->scene->startup(platform));
+  g_device->device_state = DeviceState::needs_reset;
+  g_device->reset_result = E_FAIL_RESULT;
+  testing::internal::CaptureStderr();
+  app->scene->render();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("quorvane: Could not write situations\\+Default.txt\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("+Default.jpg"), std::string::npos) << err;
+  app->scene->shutdown();
 }
 
 TEST_F(MainLoopFixture, MinimisedNeitherTicksNorRenders) {

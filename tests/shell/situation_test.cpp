@@ -70,7 +70,7 @@ TEST_F(SituationFixture, SaveThenLoadGivesTheSameWorld) {
     const float* o = g_scene_proxie->origin_offset;
     float crate_x = abs_x(free_meshes()[0], o);
     float cart_x = abs_x(scene().robots[0], o);
-    ASSERT_TRUE(scene().save_situation("situations\\round.txt", "A described world.", false));
+    ASSERT_TRUE(scene().save_situation("situations\\round.txt", "A described world."));
 
     scene().load_situation("situations\\round.txt");
     EXPECT_EQ(g_scene_proxie->origin_offset[0], 0.0f);  // loading starts a fresh world
@@ -134,7 +134,7 @@ TEST_F(SituationFixture, TurnedRobotsStayWhereTheirLinesPutThem) {
   g_physics->rebuild(false);
   g_physics->rebuild(false);
   expect_in_place("rebuilt twice");
-  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", ""));
   scene().load_situation("situations\\again.txt");
   expect_in_place("saved and loaded");
 }
@@ -186,7 +186,7 @@ TEST_F(SituationFixture, ALineWhoseFirstWordIsNoModelAddsNothingAndSavesNothingS
   ASSERT_EQ(scene().robot_count, 1);
   EXPECT_NE(std::string(app->d3d_app->log_buffer()).find("names no model"), std::string::npos);
 
-  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", ""));
   EXPECT_EQ(data.read("situations/again.txt").find("[robot]f"), std::string::npos);
   scene().load_situation("situations\\again.txt");
   EXPECT_EQ(free_meshes().size(), 1u);
@@ -316,7 +316,7 @@ TEST_F(SituationFixture, SaveThenLoadKeepsThePilotedCameraAndNamesWithBlanks) {
   EXPECT_STREQ(scene().script_name, "my tour.txt");
   scene().world_root.update_world_matrix();
   Vector3 before = scene().camera.world_position();
-  ASSERT_TRUE(scene().save_situation("situations\\again.txt", "", false));
+  ASSERT_TRUE(scene().save_situation("situations\\again.txt", ""));
   scene().load_situation("situations\\again.txt");
   ASSERT_EQ(scene().robot_count, 1);
   EXPECT_STREQ(scene().robots[0]->program_name, "my prog.txt");
@@ -342,10 +342,10 @@ TEST_F(SituationFixture, AMissingFileLeavesAFreshWorld) {
 
 TEST_F(SituationFixture, SavingIntoAnUnwritablePlaceReportsFailure) {
   fs::create_directories(data.path() / "situations" / "busy.txt" / "inside");
-  EXPECT_FALSE(scene().save_situation("situations\\busy.txt", "x", false));
+  EXPECT_FALSE(scene().save_situation("situations\\busy.txt", "x"));
   EXPECT_TRUE(fs::is_directory(data.path() / "situations" / "busy.txt" / "inside"));
   EXPECT_STREQ(g_scene_proxie->status_text, "Could not write situations\\busy.txt");
-  EXPECT_FALSE(scene().save_situation("..\\escape.txt", "x", false));
+  EXPECT_FALSE(scene().save_situation("..\\escape.txt", "x"));
 }
 
 }  // namespace
