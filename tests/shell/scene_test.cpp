@@ -297,6 +297,20 @@ TEST_F(SceneTest, LeavingTheSimulationEmptiesTheWorldForTheStartScreen) {
   EXPECT_NE(saved.find("@\nThis situation was saved by the program.\n"), std::string::npos);
 }
 
+// The program goes on after leaving: a world that cannot be saved is on the status line, not on
+// standard error.
+TEST_F(SceneTest, LeavingWhenTheWorldCannotBeSavedStillLeavesAndSaysWhy) {
+  ASSERT_TRUE(scene().startup(platform));
+  ASSERT_TRUE(scene().populate());
+  std::filesystem::create_directories(data.path() / "situations" / "+Default.txt" / "in the way");
+  testing::internal::CaptureStderr();
+  proxie().leave_simulation();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(app->d3d_app->start_screen, 1);
+  EXPECT_STREQ(proxie().status_text, "Could not write situations\\+Default.txt");
+  EXPECT_EQ(err.find("Could not write"), std::string::npos) << err;
+}
+
 TEST_F(SceneTest, LeavingFromTheStartScreenOrAnEditorWritesNoAutosave) {
   ASSERT_TRUE(scene().startup(platform));
   for (int editor : {0, 256}) {
