@@ -3,6 +3,7 @@
 
 #include "support/gui_driver.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct FrameCase {
   bool transparency_capped;
   std::vector<FrameControl> controls;
 };
+
+// CTest puts the printed case beside its name; the raw bytes would hold the vector's pointers.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 // Every case builds on (-0.5, -0.3)-(0.5, 0.3).
 constexpr float X1 = -0.5f, Y1 = -0.3f, X2 = 0.5f, Y2 = 0.3f;
