@@ -3,6 +3,7 @@
 #include "screens/screens.h"
 
 #include "gui/gui_manager.h"
+#include "render/d3d_app.h"
 #include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
@@ -61,6 +62,21 @@ int control_index(const Window& w, const Control* control) {
   for (int i = 0; i < w.control_count; ++i)
     if (w.controls[i] == control) return i + 1;
   return 0;
+}
+
+void hold_pause(Window& w, int slot) {
+  g_d3d_app->paused = 1;
+  w.slots[slot].integer = 1;
+}
+
+void release_pause(Window& w, int slot) {
+  if (!w.slots[slot].integer) return;
+  g_d3d_app->paused = 0;
+  w.slots[slot].integer = 0;
+}
+
+void forget_lifted_pause(Window& w, int slot) {
+  if (!g_d3d_app->paused) w.slots[slot].integer = 0;
 }
 
 void tell_no_robot_selected(Window& owner) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the screens share: the GUI's half extents, the selected robot, the click sound, a control
-// with its text, the frame of a resizable panel and which of a window's slots a control is.
+// with its text, the frame of a resizable panel, which of a window's slots a control is and the
+// pause a screen holds.
 
 #include "gui/window.h"
 
@@ -36,6 +37,15 @@ inline Window& slot_window(const Window& w, int slot) { return *w.slots[slot].wi
 int slot_of_control(const Window& w, int index, int first, int count);
 // The 1-based index of a control among the window's controls, 0 when it is not one of them.
 int control_index(const Window& w, const Control* control);
+
+// A screen that pauses the simulation while it shows keeps in a slot whether it still holds
+// that pause. Whatever ends the screen gives the pause back once, so a screen hidden earlier and
+// deleted later leaves alone a pause the user set in between.
+void hold_pause(Window& w, int slot);
+void release_pause(Window& w, int slot);
+// Once a frame: a held pause lifted meanwhile (Alt or F10) is no longer the screen's, and a pause
+// set after it is the user's own. The screen sets wants_frame.
+void forget_lifted_pause(Window& w, int slot);
 
 // "No Robot Selected": select a robot, or load one first when there are none.
 void tell_no_robot_selected(Window& owner);

@@ -1,6 +1,6 @@
 // The quit question. It holds the simulation paused while it shows; whatever ends the question
-// resumes it once, so a question that was answered and is deleted later leaves a pause the user
-// set in between alone.
+// resumes it once and only while the pause is still its own, so a question answered and deleted
+// later, or one shown while the user resumed and paused again, leaves the user's pause alone.
 
 #include "screens/screen_helpers.h"
 #include "screens/screens.h"
@@ -18,6 +18,7 @@ enum QuitSlot { SLOT_NO = 0, SLOT_YES = 1, SLOT_PAUSING = 2 };
 void build(Window& w) {
   w.clear();
   w.visible = 1;
+  w.wants_frame = 1;
   w.build_frame(-0.52f, -0.23f, 0.52f, 0.31f, FRAME_DIALOG);
   w.set_title(g_d3d_app->title);
   w.slots[SLOT_NO].control = &add_control(w, 0.07f, -0.18f, 0.49f, -0.08f, CTRL_BUTTON, "No");
@@ -26,13 +27,7 @@ void build(Window& w) {
   Control& picture = add_control(w, 0.3f, -0.04f, 0.49f, 0.18f, CTRL_PICTURE, "");
   picture.outlined = 0;
   if (g_painter) g_painter->load_texture_resource(kBitmapQuestion, &picture.image, true);
-  g_d3d_app->paused = 1;
-  w.slots[SLOT_PAUSING].integer = 1;
-}
-
-void resume(Window& w) {
-  g_d3d_app->paused = 0;
-  w.slots[SLOT_PAUSING].integer = 0;
+  hold_pause(w, SLOT_PAUSING);
 }
 
 void answer_yes(Window& w) {
@@ -44,7 +39,7 @@ void answer_yes(Window& w) {
   } else {
     g_scene_proxie->leave_simulation();
   }
-  resume(w);
+  release_pause(w, SLOT_PAUSING);
   w.visible = 0;
 }
 
@@ -64,7 +59,7 @@ int screen_quit(Window* window, int message) {
     case GM_CLICK: {
       Control* control = clicked(w);
       if (control && control == w.slots[SLOT_NO].control) {
-        resume(w);
+        release_pause(w, SLOT_PAUSING);
         w.visible = 0;
       } else if (control && control == w.slots[SLOT_YES].control) {
         answer_yes(w);
@@ -72,9 +67,8 @@ int screen_quit(Window* window, int message) {
       break;
     }
     case GM_ENTER: answer_yes(w); break;
-    case GM_CLOSE:
-      if (w.slots[SLOT_PAUSING].integer) resume(w);
-      break;
+    case GM_FRAME: forget_lifted_pause(w, SLOT_PAUSING); break;
+    case GM_CLOSE: release_pause(w, SLOT_PAUSING); break;
     default: break;
   }
   return 0;

@@ -1,6 +1,7 @@
 // "Save situation": a picture of the view as the dialog opened, a proposed name and description,
-// the simulation paused while it is open. A name that would leave the situations folder and a
-// write that fails keep the dialog open, the reason on the status line and in a notice.
+// the simulation paused while it is open and resumed once, however it ends. A name that would
+// leave the situations folder and a write that fails keep the dialog open, the reason on the
+// status line and in a notice.
 
 #include "screens/screen_controls.h"
 #include "screens/screens.h"
@@ -19,11 +20,19 @@ int g_situation_counter = 0;
 
 namespace {
 
-enum SaveSlot { SLOT_PICTURE = 0, SLOT_SAVE = 1, SLOT_CANCEL = 2, SLOT_NAME = 3, SLOT_TEXT = 4 };
+enum SaveSlot {
+  SLOT_PICTURE = 0,
+  SLOT_SAVE = 1,
+  SLOT_CANCEL = 2,
+  SLOT_NAME = 3,
+  SLOT_TEXT = 4,
+  SLOT_PAUSING = 5
+};
 
 void build(Window& w) {
   w.clear();
   w.visible = 1;
+  w.wants_frame = 1;
   w.build_frame(-0.7f, -1.25f, 0.7f, 1.33f, FRAME_DIALOG_RESIZABLE);
   w.set_title("Save situation");
   w.slots[SLOT_PICTURE].control = &add_control(w, -0.65f, -0.2f, 0.65f, 1.2f, CTRL_PICTURE, "");
@@ -50,12 +59,12 @@ void reopen(Window& w) {
   std::snprintf(description, sizeof description, "This is situation number %03d.",
                 g_situation_counter);
   w.slots[SLOT_TEXT].control->set_text(description);
-  app.paused = 1;
+  hold_pause(w, SLOT_PAUSING);
 }
 
 void hide(Window& w) {
   w.visible = 0;
-  g_d3d_app->paused = 0;
+  release_pause(w, SLOT_PAUSING);
 }
 
 // The situation, then its picture; the first failure keeps the dialog open.
@@ -108,7 +117,8 @@ int screen_save_situation(Window* window, int message) {
       else if (control == w.slots[SLOT_CANCEL].control) hide(w);
       break;
     }
-    case GM_CLOSE: g_d3d_app->paused = 0; break;
+    case GM_FRAME: forget_lifted_pause(w, SLOT_PAUSING); break;
+    case GM_CLOSE: release_pause(w, SLOT_PAUSING); break;
     default: break;
   }
   return 0;

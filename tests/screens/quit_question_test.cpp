@@ -119,4 +119,17 @@ TEST_F(QuitQuestion, DeletedWhileHiddenItLeavesTheUsersOwnPauseAlone) {
   EXPECT_EQ(app.paused, 1);
 }
 
+TEST_F(QuitQuestion, ResumedAndPausedAgainByTheUserWhileItShowsNoLeavesThePause) {
+  enter_simulation();
+  key(VK_ESCAPE);
+  ASSERT_EQ(app.paused, 1);
+  app.paused = 0;  // Alt or F10 while the question shows
+  frame();
+  app.paused = 1;  // and again
+  frame();
+  click(kNoX, kButtonY);
+  EXPECT_EQ(question()->visible, 0);
+  EXPECT_EQ(app.paused, 1);
+}
+
 }  // namespace

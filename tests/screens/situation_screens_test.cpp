@@ -14,6 +14,7 @@
 #include "render/gui_painter.h"
 #include "robot/robot.h"
 #include "scene/scene_proxie.h"
+#include "screens/screen_helpers.h"
 #include "screens/screens.h"
 #include "shell/app.h"
 #include "shell/scene.h"
@@ -280,6 +281,58 @@ TEST_F(SituationScreens, ANameOutsideTheFolderOrAFailedWriteKeepsTheDialogOpenAn
   }
   EXPECT_FALSE(data.exists("robots/x.txt"));
   EXPECT_FALSE(data.exists("situations/a/b.txt"));
+}
+
+// The dialog gives back the pause it made once: hidden by Save, Cancel or its close button and
+// deleted later (Esc closing another dialog), it leaves alone a pause the user set in between
+// with Alt or F10. Found hidden and opened again, it pauses afresh.
+TEST_F(SituationScreens, TheSaveDialogResumesOnlyThePauseItHolds) {
+  start_with({});
+  enter_the_simulation();
+  const uint8_t& paused = app->d3d_app->paused;
+  Event pause_key;
+  pause_key.kind = EventKind::system_menu_key;
+  for (const char* way_out : {"Save", "Cancel", "its close button"}) {
+    SCOPED_TRACE(way_out);
+    g_gui->open_screen(ScreenId::save_situation);
+    frame();
+    Window& save = *save_screen();
+    ASSERT_EQ(paused, 1);
+    if (std::strcmp(way_out, "its close button") == 0)
+      click_control(save, control_index(save, save.first_control(CTRL_CLOSE)) - 1);
+    else press(save, way_out);
+    EXPECT_EQ(save.visible, 0);
+    EXPECT_EQ(paused, 0);
+    g_gui->open_screen(ScreenId::save_situation);
+    frame();
+    EXPECT_EQ(save.visible, 1);
+    EXPECT_EQ(paused, 1);
+    press(save, "Cancel");
+    ASSERT_EQ(paused, 0);
+
+    window_procedure(pause_key);  // the user's own pause
+    ASSERT_EQ(paused, 1);
+    g_gui->open_screen(ScreenId::load_situation);
+    frame();
+    send_key(VK_ESCAPE);  // closes the load screen and deletes the hidden save dialog
+    frame();
+    EXPECT_EQ(save_screen(), nullptr);
+    EXPECT_EQ(load_screen(), nullptr);
+    EXPECT_EQ(paused, 1);
+    window_procedure(pause_key);
+    ASSERT_EQ(paused, 0);
+  }
+  // Resumed and paused again by the user while it shows, the pause is no longer the dialog's.
+  g_gui->open_screen(ScreenId::save_situation);
+  frame();
+  window_procedure(pause_key);
+  frame();
+  ASSERT_EQ(paused, 0);
+  window_procedure(pause_key);
+  frame();
+  press(*save_screen(), "Cancel");
+  EXPECT_EQ(save_screen()->visible, 0);
+  EXPECT_EQ(paused, 1);
 }
 
 TEST_F(SituationScreens, AMultiLineDescriptionIsSavedAsTyped) {
