@@ -149,15 +149,6 @@ void draw_marks(const Control& c, const Rect& r, const Look& look, bool lit) {
   }
 }
 
-int font_of(const Control& c) {
-  if (c.font_large) return FONT_LARGE;
-  if (c.font_medium) return FONT_MEDIUM;
-  if (c.font_small) return FONT_SMALL;
-  if (c.bold) return FONT_BOLD_10;
-  if (c.fixed_font) return FONT_FIXED_10;
-  return FONT_NORMAL;
-}
-
 // Where and how a text goes: the rectangle's first corner is where unaligned text starts.
 struct TextPlacement {
   float x1, y1, x2, y2;
@@ -166,10 +157,10 @@ struct TextPlacement {
 };
 
 TextPlacement place_text(const Control& c, const Rect& r, bool from_top_left) {
-  if (from_top_left || c.multi_line) return {r.x1, r.y2, r.x2, r.y1, TEXT_WRAP, 0.02f, -0.08f};
-  if (c.middle) return {r.x1 + 0.02f, r.y1, r.x2, r.y2, TEXT_CENTRE_VERTICAL, 0.0f, 0.0f};
+  if (from_top_left || c.multi_line) return {r.x1, r.y2, r.x2, r.y1, TEXT_WRAP, kTextInset, -0.08f};
+  if (c.middle) return {r.x1 + kTextInset, r.y1, r.x2, r.y2, TEXT_CENTRE_VERTICAL, 0.0f, 0.0f};
   if (c.centred) return {r.x1, r.y1, r.x2, r.y2, TEXT_CENTRE, 0.0f, 0.0f};
-  return {r.x1, r.y2, r.x2, r.y1, 0u, 0.02f + c.offset_x, -0.08f + c.offset_y};
+  return {r.x1, r.y2, r.x2, r.y1, 0u, kTextInset + c.offset_x, -0.08f + c.offset_y};
 }
 
 // The edit box's text with the blinking caret: '_' in place of the character at the caret
@@ -191,7 +182,7 @@ const char* with_caret(Control& c, char* shown, int shown_size) {
 
 void draw_text(Control& c, const Rect& r, const Look& look, bool lit, float sx, float sy,
                bool batched) {
-  D3DFont* font = g_painter->fonts[font_of(c)];
+  D3DFont* font = g_painter->fonts[control_font(c)];
   if (!font) return;
   bool caret = c.edit_box && lit;
   static char shown[kEditBoxBytes + 2];
@@ -205,6 +196,15 @@ void draw_text(Control& c, const Rect& r, const Look& look, bool lit, float sx, 
 }
 
 }  // namespace
+
+int control_font(const Control& c) {
+  if (c.font_large) return FONT_LARGE;
+  if (c.font_medium) return FONT_MEDIUM;
+  if (c.font_small) return FONT_SMALL;
+  if (c.bold) return FONT_BOLD_10;
+  if (c.fixed_font) return FONT_FIXED_10;
+  return FONT_NORMAL;
+}
 
 void Control::draw(bool active, bool hover, float text_scale_x, float text_scale_y, bool batched) {
   if (!visible || !g_painter) return;

@@ -130,6 +130,12 @@ constexpr float kMinWindowScale = 0.5f;  // the resize handles stop shrinking he
 // One pixel of the 640 x 480 reference view, in GUI units.
 constexpr float kPixelX = 0.003125f;
 constexpr float kPixelY = 0.004166f;
+// A control's one-line text (not centred) starts this far in from its left edge.
+constexpr float kTextInset = 0.02f;
+
+class Control;
+// The painter font (PainterFont) a control's text is drawn in.
+int control_font(const Control& c);
 
 // True for the two dialog frames.
 inline bool is_dialog_frame(int frame_type) {

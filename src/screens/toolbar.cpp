@@ -1,9 +1,33 @@
 #include "screens/toolbar.h"
 
+#include "render/d3d_font.h"
 #include "render/gui_painter.h"
 #include "screens/screen_controls.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+void build_titled_frame(Window& w, float left, float W, float H) {
+  w.build_frame(left, -H, W, H, FRAME_DIALOG);
+  w.set_title("Tools");
+  w.first_control(CTRL_TITLE)->font_small = 1;
+}
+
+// How much further left the frame goes so that its title ends a pixel short of the close
+// button: at 1024 x 768 the 0.1 W frame leaves the title 27 pixels and "Tools" takes 30.
+float room_the_title_lacks(const Window& w) {
+  const Control* title = w.first_control(CTRL_TITLE);
+  const Control* close = w.first_control(CTRL_CLOSE);
+  D3DFont* font = g_painter && title ? g_painter->fonts[control_font(*title)] : nullptr;
+  TextSize size;
+  if (!close || !font || !font->measure_text(title->text, &size)) return 0.0f;
+  float text_end = title->x1 + kTextInset + static_cast<float>(size.width) * kPixelX;
+  return std::max(0.0f, text_end + kPixelX - close->x1);
+}
+
+}  // namespace
 
 void build_toolbar(Window& w, const int (&icons)[kToolbarButtons]) {
   w.clear();
@@ -12,8 +36,9 @@ void build_toolbar(Window& w, const int (&icons)[kToolbarButtons]) {
   w.esc_proof = 1;
   float W = g_painter ? g_painter->gui_half_width : 1.0f;
   float H = g_painter ? g_painter->gui_half_height : 1.0f;
-  w.build_frame(0.9f * W, -H, W, H, FRAME_DIALOG);
-  w.set_title("Tools");
+  build_titled_frame(w, 0.9f * W, W, H);
+  if (float lacking = room_the_title_lacks(w); lacking > 0.0f)
+    build_titled_frame(w, 0.9f * W - lacking, W, H);
   for (int i = 0; i < kToolbarButtons; ++i) {
     Control& button = *w.add_control();
     float top = H - 0.1f - 0.11f * H * i;
