@@ -53,6 +53,20 @@ void PhysicsWorld::step(float dt) {
   }
 }
 
+namespace {
+
+// ODE's sphere and triangle-mesh test can report a contact whose depth is not a number (a
+// sphere's centre on a mesh's edge, say). One such contact makes the solver's answer not a number
+// and ODE then aborts the program while it turns the body, so it is left out.
+bool contact_is_a_number(const dContactGeom& contact) {
+  if (!std::isfinite(contact.depth)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(contact.normal[i]) || !std::isfinite(contact.pos[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
   dBodyID b1 = dGeomGetBody(g1);
   dBodyID b2 = dGeomGetBody(g2);
@@ -81,6 +95,7 @@ void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
   }
 
   for (int k = 0; k < count; ++k) {
+    if (!contact_is_a_number(contacts[k].geom)) continue;
     contacts[k].surface = contact_parameters_;
     dJointID c = dJointCreateContact(world, contact_group, &contacts[k]);
     dJointAttach(c, b1, b2);
