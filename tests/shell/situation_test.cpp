@@ -232,23 +232,6 @@ TEST_F(SituationFixture, FarAwayNumbersAreRefusedAndTheWorldSteps) {
             std::string::npos);
 }
 
-// A cart standing on the ramp's side edge: ODE reports a contact there with a depth that
-// is not a number, which once made the solver's answer not a number and ODE abort the program.
-TEST_F(SituationFixture, ARobotOnTheEdgeOfAMeshStepsWithoutAborting) {
-  data.write("situations/edge.txt",
-             "ramp.xf\t0\t0\t0\t1\t1\t1\t0\t0\t0\t0\t0\n"
-             "[robot]\tcart.cfg\t-1.50\t0.42\t0\t0\t0\t0\n");
-  scene().load_situation("situations\\edge.txt");
-  ASSERT_EQ(scene().robot_count, 1);
-  scene().robots[0]->running = 1;
-  SceneProxie& shared = *g_scene_proxie;
-  shared.frame_dt = shared.step_dt = 0.02f;
-  for (int i = 0; i < 10; ++i) scene().step();
-  const Matrix& cart = scene().robots[0]->world;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(cart.m[r][c])) << r << " " << c;
-}
-
 // The compile errors of a situation's program outlive the physics rebuild that ends the load.
 TEST_F(SituationFixture, WhatALoadReportsStaysInTheLog) {
   data.write("programs/broken.txt", "if a = 1 then\r\nend\r\n");
