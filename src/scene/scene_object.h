@@ -179,11 +179,12 @@ class SceneObject {
   bool scaled = false;
   bool show_bounds = false;
   Vector3 velocity;
-  // The children's world positions and radii, as the ray queries scan them.
+  // The children's world positions, radii and reaches, as the ray queries scan them.
   ChildSpheres child_spheres;
 
  protected:
-  // Stores the world position and radius in the parent's table; after every write of either.
+  // Stores the world position, radius and reach in the parent's table; after every write of
+  // any of them.
   void publish_sphere() {
     if (parent && index_in_parent >= 0)
       parent->child_spheres.store(index_in_parent, world, radius, query_reach());
