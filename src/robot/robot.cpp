@@ -41,6 +41,7 @@ static uint32_t g_robots_made = 0;
 
 Robot::Robot() : serial(++g_robots_made) {
   type_code = OBJ_ROBOT;
+  mark_without_own_ray_hits();  // its parts are the objects group's children
   set_name("Robot");
   make_program();
   if (create_group_object(this, &view, "view")) {

@@ -28,6 +28,7 @@ Result create_land(SceneObject* parent, Land** out) { return create_object(paren
 
 Land::Land() {
   type_code = OBJ_LAND;
+  mark_without_own_ray_hits();  // the height queries find the ground, not the rays
   set_name("land");
   pickable = false;
   movable = false;

@@ -1,7 +1,7 @@
 #include "scene/object_factories.h"
 
 bool create_group_object(SceneObject* parent, SceneObject** out, const char* name) {
-  if (create_object(parent, out) != RESULT_OK) return false;
+  if (create_node(parent, out) != RESULT_OK) return false;
   (*out)->set_name(name);
   return true;
 }

@@ -28,8 +28,11 @@ Result create_object(SceneObject* parent, T** out) {
   return RESULT_OK;
 }
 
+// A plain node: nothing of its own for a ray to hit.
 inline Result create_node(SceneObject* parent, SceneObject** out) {
-  return create_object(parent, out);
+  Result result = create_object(parent, out);
+  if (result == RESULT_OK) (*out)->mark_without_own_ray_hits();
+  return result;
 }
 
 // A plain node named name (at most 127 characters are kept); false when it could not be made.

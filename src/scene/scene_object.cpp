@@ -47,7 +47,7 @@ void SceneObject::release() {
     else if (g_scene_proxie) g_scene_proxie->editor_forget(child);  // out of the world all the same
   }
   child_count = 0;
-  publish_sphere();
+  publish_spheres_upward();
 }
 
 // Distance visibility: the world position against the camera's, within the smaller of the
@@ -207,8 +207,8 @@ bool SceneObject::add_child(SceneObject* child) {
   child->index_in_parent = child_count;
   children[child_count++] = child;
   child->parent = this;
-  child->publish_sphere();  // a disabled parent does not pass its update on to the child
-  publish_sphere();         // a node's reach is not known
+  child->publish_sphere();   // a disabled parent does not pass its update on to the child
+  publish_spheres_upward();  // a leaf's reach is not known once it is a node
   update_world_matrix();
   return true;
 }
@@ -228,7 +228,7 @@ void SceneObject::remove_child(SceneObject* child) {
   child_count = kept;
   child->parent = nullptr;
   child->index_in_parent = kNoIndex;
-  publish_sphere();  // the last child gone, a leaf may know its reach again
+  publish_spheres_upward();  // the last child gone, a leaf may know its reach again
   child->update_world_matrix();
 }
 

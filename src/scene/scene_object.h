@@ -73,6 +73,11 @@ class SceneObject {
   // The point query of the subtree below this object, without its own geometry: the base
   // hit_point, whatever the class.
   virtual bool test_point(float x, float y, float z, SceneObject*& result);
+  // For a kind whose ray query only passes the ray on to its children, as the plain node's
+  // does (groups, robots, the land, explosions): a subtree of such objects holds nothing a ray
+  // can hit, and its parent's table says so, so that no ray visits it. A kind with hits of its
+  // own never calls it.
+  void mark_without_own_ray_hits();
   // Nearest-hit ray query; see scene_object_queries.cpp for the protocol. Every kind does
   // nothing (but write distance) while disabled or not pickable, or while
   // |(world position − origin) × direction| > radius: the nearest-first visit relies on it.
@@ -102,7 +107,8 @@ class SceneObject {
   // Sets the bounding radius and tells the parent's table of spheres; radius is written only
   // through this and compute_radius.
   void set_radius(float r);
-  // Whether every node's table of its children holds their positions, radii and reaches.
+  // Whether every node's table of its children holds their positions, radii and reaches, and
+  // every object's kept answer to holds_nothing_to_hit is what its kind and children give.
   bool child_spheres_hold_the_children() const;
 
   // Transforms. Each ends with update_world_matrix.
@@ -189,11 +195,19 @@ class SceneObject {
     if (parent && index_in_parent >= 0)
       parent->child_spheres.store(index_in_parent, world, radius, query_reach());
   }
-  // What the parent's table holds as this object's reach.
+  // What the parent's table holds as this object's reach: none (0, a point no ray meets but
+  // through its very centre) for a subtree with nothing to hit.
   float query_reach() const {
-    return child_count == 0 && hit_reach >= 0.0f ? hit_reach * largest_stretch(world)
-                                                 : ChildSpheres::kUnknownReach;
+    if (child_count == 0 && hit_reach >= 0.0f) return hit_reach * largest_stretch(world);
+    return holds_nothing_to_hit() ? 0.0f : ChildSpheres::kUnknownReach;
   }
+  // Whether no object of the subtree can be hit by a ray, as kept by publish_spheres_upward.
+  bool holds_nothing_to_hit() const { return nothing_to_hit_; }
+  // After the children or without_own_ray_hits change: whether this object and each ancestor
+  // hold anything to hit, and so their entries in the tables above, may change too.
+  void publish_spheres_upward();
+  // holds_nothing_to_hit as this object's kind and its children's kept answers give it.
+  bool children_and_kind_hold_nothing_to_hit() const;
   // The ray query over the children, nearest first, with the outcome of the tree order.
   bool pick_children_nearest_first(const Vector3& direction, const Vector3& origin,
                                    SceneObject*& result, float& distance);
@@ -201,6 +215,10 @@ class SceneObject {
   bool test_distance_visibility();
   // Takes child out of the tree as deferred removal does: detach, release, delete if owned.
   void discard_child(SceneObject* child);
+
+ private:
+  bool without_own_ray_hits_ = false;
+  bool nothing_to_hit_ = false;
 };
 
 // What a pick of object stands for: its robot for a robot's part, else its ancestor right below

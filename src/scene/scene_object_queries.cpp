@@ -73,7 +73,31 @@ void SceneObject::set_radius(float r) {
   publish_sphere();
 }
 
+void SceneObject::mark_without_own_ray_hits() {
+  without_own_ray_hits_ = true;
+  publish_spheres_upward();
+}
+
+// Each node from this one up decides from its children's kept answers, so that no publish
+// walks a subtree.
+void SceneObject::publish_spheres_upward() {
+  for (SceneObject* node = this; node; node = node->parent) {
+    node->nothing_to_hit_ = node->children_and_kind_hold_nothing_to_hit();
+    node->publish_sphere();
+  }
+}
+
+bool SceneObject::children_and_kind_hold_nothing_to_hit() const {
+  if (!without_own_ray_hits_) return false;
+  for (int i = 0; i < child_count; ++i) {
+    const SceneObject* child = children[i];  // release() empties the slots one by one
+    if (child && !child->nothing_to_hit_) return false;
+  }
+  return true;
+}
+
 bool SceneObject::child_spheres_hold_the_children() const {
+  if (nothing_to_hit_ != children_and_kind_hold_nothing_to_hit()) return false;
   for (int i = 0; i < child_count; ++i) {
     const SceneObject& child = *children[i];
     if (child.index_in_parent != i ||

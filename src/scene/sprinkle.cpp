@@ -18,7 +18,10 @@ static RenderDevice* device() { return g_d3d_app ? g_d3d_app->device : nullptr; 
 
 static float unit_spread(int r) { return 1.0f - 2.0f * static_cast<float>(r) / kRandMax; }
 
-Sprinkle::Sprinkle() { type_code = OBJ_NODE; }
+Sprinkle::Sprinkle() {
+  type_code = OBJ_NODE;
+  mark_without_own_ray_hits();  // its points are drawn, never hit
+}
 
 Sprinkle::~Sprinkle() { Sprinkle::release(); }
 

@@ -3,6 +3,7 @@
 // query does, ties included.
 
 #include "scene/mesh.h"
+#include "scene/object_factories.h"
 #include "scene/ray_bounds.h"
 
 #include "model_fixture.h"
@@ -152,6 +153,63 @@ TEST_F(RayCrowd, OfEquallyNearHitsTheFirstInTreeOrderWins) {
     EXPECT_EQ(fast.result, meshes[pair]) << "cube " << pair;
     EXPECT_EQ(fast, pick(above, {0, -1, 0}, 1024, true)) << "cube " << pair;
   }
+}
+
+// A group as a robot is one: nothing of its own to hit, a "view" node below it. It counts the
+// rays that visit it.
+class CountingGroup : public SceneObject {
+ public:
+  CountingGroup() {
+    mark_without_own_ray_hits();
+    create_group_object(this, &view, "view");
+  }
+  bool ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
+                float& distance) override {
+    ++visits;
+    return SceneObject::ray_pick(direction, origin, result, distance);
+  }
+  SceneObject* view = nullptr;
+  int visits = 0;
+};
+
+// A line of groups along the ray, each passing 0.1 beside it within its radius, and a cube far
+// ahead: the groups hold nothing to hit, so no ray visits them, until a cube joins one below
+// its view and the query finds it there; when it leaves again, they are passed by again.
+TEST_F(RayCrowd, GroupsWithNothingToHitAreVisitedOnlyOnceTheyHoldSomething) {
+  install("cube_face_normals.x", "parts/cube.x");
+  root.radius = 1000;
+  std::vector<CountingGroup*> groups;
+  for (int i = 0; i < 12; ++i) {
+    auto* group = new CountingGroup;
+    group->owned = true;
+    root.add_child(group);
+    group->set_position(0.1f, 0, 3.0f * static_cast<float>(i + 1));
+    group->radius = 1;
+    groups.push_back(group);
+  }
+  Mesh* far_cube = add_cube(root, {0, 0, 100}, {0, 0, 0}, {1, 1, 1});
+  ASSERT_TRUE(root.child_spheres_hold_the_children());
+  auto visits = [&] {
+    int n = 0;
+    for (CountingGroup* g : groups) n += g->visits;
+    return n;
+  };
+
+  EXPECT_EQ(pick({0, 0, 0}, {0, 0, 1}, 1024, false).result, far_cube);
+  EXPECT_EQ(visits(), 0);
+
+  Mesh* held = add_cube(*groups[5]->view, {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
+  groups[5]->compute_radius();
+  ASSERT_TRUE(root.child_spheres_hold_the_children());
+  Answer fast = pick({0, 0, 0}, {0, 0, 1}, 1024, false);
+  EXPECT_EQ(fast.result, held);
+  EXPECT_EQ(fast, pick({0, 0, 0}, {0, 0, 1}, 1024, true));
+
+  for (CountingGroup* g : groups) g->visits = 0;
+  groups[5]->view->release();  // the cube goes, the view stays
+  ASSERT_TRUE(root.child_spheres_hold_the_children());
+  EXPECT_EQ(pick({0, 0, 0}, {0, 0, 1}, 1024, false).result, far_cube);
+  EXPECT_EQ(visits(), 0);
 }
 
 }  // namespace
