@@ -208,7 +208,7 @@ bool SceneObject::add_child(SceneObject* child) {
   children[child_count++] = child;
   child->parent = this;
   child->publish_sphere();   // a disabled parent does not pass its update on to the child
-  publish_spheres_upward();  // a leaf's reach is not known once it is a node
+  publish_spheres_upward();  // a leaf's reach changes once it is a node, and so may the ancestors'
   update_world_matrix();
   return true;
 }

@@ -203,8 +203,8 @@ class SceneObject {
   }
   // Whether no object of the subtree can be hit by a ray, as kept by publish_spheres_upward.
   bool holds_nothing_to_hit() const { return nothing_to_hit_; }
-  // After the children or without_own_ray_hits change: whether this object and each ancestor
-  // hold anything to hit, and so their entries in the tables above, may change too.
+  // After the children change or mark_without_own_ray_hits: whether this object and each
+  // ancestor hold anything to hit, and so their entries in the tables above, may change too.
   void publish_spheres_upward();
   // holds_nothing_to_hit as this object's kind and its children's kept answers give it.
   bool children_and_kind_hold_nothing_to_hit() const;
