@@ -82,12 +82,14 @@ void PhysicsWorld::set_pose(const Matrix& pose, int i) {
   }
 }
 
+static Matrix pose_in_scene(dBodyID body, dGeomID geom) {
+  return body ? physics_pose_to_scene(dBodyGetRotation(body), dBodyGetPosition(body))
+              : physics_pose_to_scene(dGeomGetRotation(geom), dGeomGetPosition(geom));
+}
+
 void PhysicsWorld::get_pose(int i, Matrix& out) const {
-  if (i < 0 || i >= object_count) return;
-  if (bodies[i])
-    out = physics_pose_to_scene(dBodyGetRotation(bodies[i]), dBodyGetPosition(bodies[i]));
-  else if (geoms[i])
-    out = physics_pose_to_scene(dGeomGetRotation(geoms[i]), dGeomGetPosition(geoms[i]));
+  if (i < 0 || i >= object_count || (!bodies[i] && !geoms[i])) return;
+  out = pose_in_scene(bodies[i], geoms[i]);
 }
 
 void PhysicsWorld::push_pose(int i) {
@@ -115,17 +117,19 @@ void PhysicsWorld::pull_pose(int i) {
   SceneObject* owner = owners[i];
   dGeomID geom = geoms[i];
   if (!owner || !geom) return;
-  Matrix p = matrix_identity();
-  get_pose(i, p);
+  const Matrix p = pose_in_scene(bodies[i], geom);
+  // Only a triangle mesh keeps its last transform: knowing that, the geometry's class (a line
+  // the world step has left cold) need not be read.
+  dReal* last = trimesh_last_transforms[i];
   Matrix& local = owner->local;
   const float scale[3] = {vec3_length(matrix_row(local, 0)), vec3_length(matrix_row(local, 1)),
                           vec3_length(matrix_row(local, 2))};
   Vector3 position = matrix_row(p, 3) - origin_offset();
-  if (centred_on_bounds(*owner, geom)) {
+  if (owner->type_code == OBJ_MESH && !last) {
     Vector3 c = bounds_centre(*owner);
     position -= c.x * matrix_row(p, 0) + c.y * matrix_row(p, 1) + c.z * matrix_row(p, 2);
   }
-  if (dReal* last = trimesh_last_transforms[i]; last && is_trimesh(geom)) {
+  if (last) {
     // The collision library sees the pose of the previous sub-step.
     dGeomTriMeshSetLastTransform(geom, last);
     const dReal* r = dGeomGetRotation(geom);
@@ -150,9 +154,10 @@ void PhysicsWorld::pull_all_poses() {
   constexpr int kAhead = 4;
   for (int i = 0; i < object_count; ++i) {
     if (i + kAhead < object_count && bodies[i + kAhead]) {
+      const dReal* rotation = dBodyGetRotation(bodies[i + kAhead]);
       __builtin_prefetch(dBodyGetPosition(bodies[i + kAhead]));
-      __builtin_prefetch(dBodyGetRotation(bodies[i + kAhead]));
-      __builtin_prefetch(dBodyGetRotation(bodies[i + kAhead]) + 8);
+      __builtin_prefetch(rotation);
+      __builtin_prefetch(rotation + 8);
     }
     if (i + kAhead < object_count && owners[i + kAhead]) {
       const SceneObject* next = owners[i + kAhead];

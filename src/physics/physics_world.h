@@ -138,7 +138,8 @@ class PhysicsWorld {
   int contact_partners[kPhysicsObjects] = {};
   float* trimesh_vertices[kPhysicsObjects] = {};
   int* trimesh_indices[kPhysicsObjects] = {};
-  // The pose handed to the collision library as a triangle mesh's previous transform.
+  // The pose handed to the collision library as a triangle mesh's previous transform: every
+  // triangle mesh row has one, and no other row.
   dReal* trimesh_last_transforms[kPhysicsObjects] = {};
 
   // Set from above at start-up (App): robots act in every sub-step, impacts play sounds, and the

@@ -240,6 +240,37 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
   }
 }
 
+// A triangle mesh's vertices are already in its owner's frame: its pose is the owner's own,
+// neither pushed nor pulled through the centre of an off-centre box.
+TEST_F(PhysicsObjectsTest, TriangleMeshPoseIsTheOwnersOwnBothWays) {
+  struct Vertex {
+    float p[3], n[3], t[2];
+  };
+  const Vertex v[4] = {
+      {{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{0, 0, 1}, {}, {}}};
+  const uint16_t faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+  TrimeshSource source;
+  source.positions = v;
+  source.vertex_count = 4;
+  source.indices = faces;
+  source.face_count = 4;
+  ModelObject part("rock", {0.5f, 0.5f, 0.5f}, {1.5f, 2.5f, 1.0f});
+  part.movable = true;
+  part.set_rotation_ypr(0.7f, 0, 0);
+  part.set_position(4, 1, -2);
+  int i = physics->add_trimesh_data(source, 1, 1, 1, 1, &part);
+  ASSERT_GE(i, 0);
+  physics->push_pose(i);
+  const dReal* p = dBodyGetPosition(physics->bodies[i]);
+  EXPECT_NEAR(p[0], -4, 1e-5);
+  EXPECT_NEAR(p[1], -2, 1e-5);
+  EXPECT_NEAR(p[2], 1, 1e-5);
+  const Matrix before = part.local;
+  physics->pull_pose(i);
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(part.local.m[r][k], before.m[r][k], 1e-5f) << r << k;
+}
+
 // The body sits at the centre of the object's box, turned with the object, in physics space.
 TEST_F(PhysicsObjectsTest, PushedPoseIsInPhysicsSpace) {
   struct Case {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -164,6 +166,41 @@ TEST(MatrixMath, MultiplyTransposeAndIdentity) {
   EXPECT_FLOAT_EQ(sq.m[1][3], 4 * 3 + 5 * 7 + 6 * 11 + 7 * 15);
   EXPECT_TRUE(matrix_is_identity(matrix_identity()));
   EXPECT_FALSE(matrix_is_identity(matrix_translation(0, 0, 1)));
+}
+
+// The poses and sensor readings are repeated bit for bit from run to run and between the fast
+// and the exhaustive queries, so the product must round as each row times each column does,
+// summed from the left; negative zeros and sums that cancel included.
+TEST(MatrixMath, ProductRoundsAsEachRowTimesEachColumn) {
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    float unit = static_cast<float>(state >> 8) / 16777216.0f;  // [0, 1)
+    return (unit - 0.5f) * std::ldexp(1.0f, static_cast<int>(state % 13) - 6);
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    Matrix a, b;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        a.m[r][c] = trial % 7 == 0 && c == 1 ? -0.0f : next();
+        b.m[r][c] = trial % 5 == 0 && r == c ? 1.0f : next();
+      }
+    if (trial % 3 == 0) a.m[2][0] = -a.m[2][1] * b.m[1][3] / b.m[0][3];  // a sum that cancels
+    const Matrix product = a * b;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const float want = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                           a.m[i][3] * b.m[3][j];
+        EXPECT_EQ(std::memcmp(&product.m[i][j], &want, sizeof want), 0)
+            << "trial " << trial << " element " << i << j << ": " << product.m[i][j] << " against "
+            << want;
+      }
+  }
+  // a × I keeps a's negative zeros only where every product in the sum is a negative zero.
+  Matrix turned = matrix_identity();
+  turned.m[0][1] = -0.0f;
+  const Matrix same = turned * matrix_identity();
+  EXPECT_FALSE(std::signbit(same.m[0][1]));
 }
 
 TEST(MatrixMath, CoordinatesDivideByWAndNormalsIgnoreTranslation) {
