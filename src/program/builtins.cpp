@@ -233,17 +233,19 @@ bool Program::apply_nullary(int i) {
   if (i < 0 || i >= expr_count) return false;
   Token op = expr_tokens[i];
   if ((token_flags(op) & kKindMask) != kKindNullary) return false;
-  float value = 0.0f;
-  switch (op) {
-    case KW_RAND: value = static_cast<float>(qv_rand()) / kRandMax; break;
-    case KW_RANDX: value = 1.0f - 2.0f * static_cast<float>(qv_rand()) / kRandMax; break;
-    case KW_TIME: value = static_cast<float>(host->now_ms() - start_tick) * 0.001f; break;
-    case KW_TICKS: value = static_cast<float>(host->now_ms()); break;
-    case KW_TRUE: value = 1.0f; break;
-    case KW_JOYSTICK: value = host->joystick_enabled() ? 1.0f : 0.0f; break;
-    default: break;
-  }
   expr_tokens[i] = kTokenValue;
-  expr_values[i] = value;
+  expr_values[i] = nullary_value(op);
   return true;
+}
+
+float Program::nullary_value(Token op) const {
+  switch (op) {
+    case KW_RAND: return static_cast<float>(qv_rand()) / kRandMax;
+    case KW_RANDX: return 1.0f - 2.0f * static_cast<float>(qv_rand()) / kRandMax;
+    case KW_TIME: return static_cast<float>(host->now_ms() - start_tick) * 0.001f;
+    case KW_TICKS: return static_cast<float>(host->now_ms());
+    case KW_TRUE: return 1.0f;
+    case KW_JOYSTICK: return host->joystick_enabled() ? 1.0f : 0.0f;
+    default: return 0.0f;
+  }
 }

@@ -152,6 +152,8 @@ class Program {
   bool apply_prefix(int i);
   bool apply_postfix(int i);
   bool apply_nullary(int i);
+  // The value of a nullary keyword (rand and randx draw the next number).
+  float nullary_value(Token op) const;
   bool apply_statement(int i);
   void remove_parentheses();
 
@@ -262,7 +264,11 @@ class Program {
 
   int first_line_at_or_after_pc() const;
   int simple_atom_end(int k, int end, bool lists) const;
+  int simple_primary_end(int k, int end, bool lists) const;
   int simple_run_end(int from, int end, bool lists) const;
+  bool keeps_property_order(int from, int to) const;
+  void emit_atom(int from, int to, int& out);
+  bool emit_run(int from, int to, int& out);
   bool build_postfix(int from, int to);
   float run_postfix(int from) const;
 

@@ -1,18 +1,25 @@
 // Runs of "atom (operator atom)..." with binary operators only are kept in postfix order (at
 // their own token positions) so that common lines run without the expression stack:
-// assignments of such a run, and if and while lines whose condition is one. An atom is a
-// variable or number, one in brackets, or a function without side effects of variables and
-// numbers, as in min(a, 2). Reducing the stack applies functions and operators of higher
+// assignments of such a run, and if and while lines whose condition is one. An atom is an
+// optional sign before a variable or number, a property a.b of two variables, time, ticks,
+// true or false, a run in brackets, a function without side effects of one run in brackets, as
+// in sin(a * 2), or at the top of a run a function of several variables and numbers, as in
+// min(a, 2). Reducing the stack applies signs first, then functions and operators of higher
 // precedence first and those of equal precedence from left to right, a function always before
-// the operator after its arguments, and every keyword around these runs has a lower precedence
-// than any operator in them; the postfix order is built by the same rule, so the values and
-// effects are the same. Debug runs use the stack, so that their dumps show every reduction.
+// the operator after its arguments, a bracket's run when its ")" is read, and every keyword
+// around these runs has a lower precedence than any operator in them; the postfix order is
+// built by the same rule, so the values and effects are the same. Inside brackets a "," would
+// start the stack's reduction at the wrong place, so lists stay at the top. Properties are the
+// one call with effects (a magnet's attach): the stack reads those in brackets when the bracket
+// closes, so a line with one inside brackets is simple only when it reads no other. Debug runs
+// use the stack, so that their dumps show every reduction.
 
 #include "program/program.h"
 
 namespace {
 
 constexpr int kSimpleDepth = 16;  // pending operators rise in precedence: at most 6 levels
+constexpr int kPostfixDepth = 32;  // values run_postfix holds at once
 
 enum SimpleKind : uint8_t { kNotSimple = 0, kSimpleAssign, kSimpleIf, kSimpleWhile };
 
@@ -24,6 +31,14 @@ bool is_simple_operator(Token t) {
 
 bool is_simple_operand(Token t) { return is_variable_token(t) || is_constant_token(t); }
 
+bool is_sign_token(Token t) { return t == KW_PLUS || t == KW_MINUS; }
+
+// Nullary keywords whose value does not depend on when in the line they are read (the stack
+// reads one on top first); rand and randx draw from the sequence, so they stay with the stack.
+bool is_steady_nullary(Token t) {
+  return t == KW_TIME || t == KW_TICKS || t == KW_TRUE || t == KW_FALSE;
+}
+
 // Functions of values only, and var of a value.
 bool is_simple_function(Token t) { return is_math_function(t) || t == KW_VAR; }
 
@@ -34,21 +49,40 @@ int precedence_of(Token t) { return static_cast<int>(token_flags(t) & kPrecedenc
 bool fits_the_stack(int first, int end) { return end - first <= kStackEntries; }
 
 constexpr Token kEndOfCode = -1;
+constexpr Token kCodeNegate = -2;  // the sign "-" before an atom
 
 }  // namespace
 
 // The position after the atom that starts at k (k itself when none starts there).
 int Program::simple_atom_end(int k, int end, bool lists) const {
+  if (k < end && is_sign_token(tokens[k])) {
+    int primary = simple_primary_end(k + 1, end, lists);
+    return primary > k + 1 ? primary : k;
+  }
+  return simple_primary_end(k, end, lists);
+}
+
+// The same for an atom without a sign.
+int Program::simple_primary_end(int k, int end, bool lists) const {
   if (k >= end) return k;
   Token t = tokens[k];
-  if (is_simple_operand(t)) return k + 1;
+  if (is_variable_token(t) && k + 2 < end && tokens[k + 1] == KW_DOT &&
+      is_variable_token(tokens[k + 2])) {
+    return k + 3;
+  }
+  if (is_simple_operand(t) || is_steady_nullary(t)) return k + 1;
   if (t == KW_OPEN) {
-    bool atom = k + 2 < end && is_simple_operand(tokens[k + 1]) && tokens[k + 2] == KW_CLOSE;
-    return atom ? k + 3 : k;
+    int close = simple_run_end(k + 1, end, false);
+    return close > k + 1 && close < end && tokens[close] == KW_CLOSE ? close + 1 : k;
   }
   if (!is_simple_function(t)) return k;
   int arity = function_arity(t);
-  if (arity > 1 && !lists) return k;
+  if (arity == 1) {
+    bool bracket = k + 1 < end && tokens[k + 1] == KW_OPEN;
+    int after = bracket ? simple_primary_end(k + 1, end, false) : k + 1;
+    return after > k + 1 ? after : k;
+  }
+  if (!lists) return k;
   int close = k + 2 * arity + 1;
   if (close >= end || tokens[k + 1] != KW_OPEN || tokens[close] != KW_CLOSE) return k;
   for (int a = 0; a < arity; ++a) {
@@ -71,23 +105,51 @@ int Program::simple_run_end(int from, int end, bool lists) const {
   return k;
 }
 
-bool Program::build_postfix(int from, int to) {
-  if (from >= to) return false;
+// Whether the run reads its properties in the stack's order: left to right at the top, but
+// inside brackets when the bracket closes.
+bool Program::keeps_property_order(int from, int to) const {
+  int depth = 0, top = 0, inside = 0;
+  for (int k = from; k < to; ++k) {
+    Token t = tokens[k];
+    if (t == KW_OPEN) ++depth;
+    else if (t == KW_CLOSE) --depth;
+    else if (t == KW_DOT) ++(depth > 0 ? inside : top);
+  }
+  return inside == 0 || inside + top == 1;
+}
+
+// Writes the postfix code of the atom from..to at out.
+void Program::emit_atom(int from, int to, int& out) {
+  Token t = tokens[from];
+  if (is_sign_token(t)) {
+    emit_atom(from + 1, to, out);
+    if (t == KW_MINUS) simple_code[out++] = kCodeNegate;
+  } else if (to - from == 3 && tokens[from + 1] == KW_DOT) {
+    simple_code[out++] = KW_DOT;  // then the two variables
+    simple_code[out++] = t;
+    simple_code[out++] = tokens[from + 2];
+  } else if (to - from == 1) {
+    simple_code[out++] = t;
+  } else if (t == KW_OPEN) {
+    emit_run(from + 1, to - 1, out);
+  } else if (function_arity(t) == 1) {
+    emit_atom(from + 1, to, out);
+    simple_code[out++] = t;
+  } else {
+    for (int a = 0; a < function_arity(t); ++a) simple_code[out++] = tokens[from + 2 + 2 * a];
+    simple_code[out++] = t;
+  }
+}
+
+// Writes the postfix code of the run from..to at out; false when its operators nest too deep.
+bool Program::emit_run(int from, int to, int& out) {
   Token pending[kSimpleDepth];
   int pending_count = 0;
-  int out = from;
   int k = from;
   for (;;) {
-    Token t = tokens[k];
-    if (is_simple_operand(t)) {
-      simple_code[out++] = t;
-    } else if (t == KW_OPEN) {
-      simple_code[out++] = tokens[k + 1];
-    } else {
-      for (int a = 0; a < function_arity(t); ++a) simple_code[out++] = tokens[k + 2 + 2 * a];
-      simple_code[out++] = t;
-    }
-    k = simple_atom_end(k, to, true);
+    int atom_end = simple_atom_end(k, to, true);
+    emit_atom(k, atom_end, out);
+    k = atom_end;
     if (k >= to) break;
     Token op = tokens[k++];
     while (pending_count > 0 && precedence_of(pending[pending_count - 1]) >= precedence_of(op)) {
@@ -97,12 +159,33 @@ bool Program::build_postfix(int from, int to) {
     pending[pending_count++] = op;
   }
   while (pending_count > 0) simple_code[out++] = pending[--pending_count];
+  return true;
+}
+
+bool Program::build_postfix(int from, int to) {
+  if (from >= to || !keeps_property_order(from, to)) return false;
+  int out = from;
+  if (!emit_run(from, to, out)) return false;
   simple_code[out] = kEndOfCode;
+  // The values the code holds at once must fit run_postfix's stack.
+  int depth = 0;
+  for (int k = from; k < out; ++k) {
+    Token t = simple_code[k];
+    if (t == KW_DOT) {
+      k += 2;
+      ++depth;
+    } else if (t >= kTokenVariable || is_steady_nullary(t)) {
+      ++depth;
+    } else if (t != kCodeNegate) {
+      depth -= (token_flags(t) & kKindMask) == kKindBinary ? 1 : function_arity(t) - 1;
+    }
+    if (depth > kPostfixDepth) return false;
+  }
   return true;
 }
 
 float Program::run_postfix(int from) const {
-  float stack[kSimpleDepth + 4];
+  float stack[kPostfixDepth];
   int depth = 0;
   for (int k = from;; ++k) {
     Token t = simple_code[k];
@@ -111,9 +194,17 @@ float Program::run_postfix(int from) const {
       stack[depth++] = constant_values[t - kTokenConstant];
     } else if (t >= kTokenVariable) {
       stack[depth++] = variable_values[t - kTokenVariable];
+    } else if (t == kCodeNegate) {
+      stack[depth - 1] = -stack[depth - 1];
+    } else if (t == KW_DOT) {
+      stack[depth++] = host->get_property(simple_code[k + 1] - kTokenVariable,
+                                          simple_code[k + 2] - kTokenVariable);
+      k += 2;
     } else if ((token_flags(t) & kKindMask) == kKindBinary) {
       --depth;
       stack[depth - 1] = binary_operator_value(t, stack[depth - 1], stack[depth]);
+    } else if (is_steady_nullary(t)) {
+      stack[depth++] = nullary_value(t);
     } else if (t == KW_VAR) {
       stack[depth - 1] = variable_values[variable_index_of(stack[depth - 1])];
     } else {

@@ -419,26 +419,56 @@ TEST(Execution, DebugDumpOfStringsAndUnnamedVariables) {
 namespace {
 
 // Assignment lines of values and binary operators run without the expression stack; debug runs
-// always reduce the stack. Both must give the same value.
+// always reduce the stack. Both must give the same value and read the same properties in the
+// same order: each property's value tells which it is and how many were read before it.
+class PropertyHost : public TestHost {
+ public:
+  float get_property(int output_variable, int property_variable) override {
+    calls.push_back(output_variable * 100 + property_variable);
+    return static_cast<float>(output_variable) + 0.25f * static_cast<float>(property_variable) +
+           16.0f * static_cast<float>(calls.size());
+  }
+  std::vector<int> calls;
+};
+
+struct SimpleRun {
+  float value;
+  std::vector<int> calls;
+  bool simple;
+};
+
+SimpleRun run_line(const std::string& line, bool debug) {
+  PropertyHost host;
+  host.record_log = false;
+  host.clock = 2750;
+  auto p = make_program(&host);
+  load_text(*p, "a = 3\r\nb = 5\r\nc = 0.5\r\ny = 1\r\n" + line + "\r\n");
+  bool simple = p->line_is_simple[4] != 0;
+  host.clock = 4000;
+  while (p->step(debug)) {
+  }
+  return {value_of(*p, "y"), host.calls, simple};
+}
+
+// Both runs draw the same random numbers.
+void expect_same_as_the_stack(const char* line) {
+  uint32_t state = qv_rand_state();
+  SimpleRun fast = run_line(line, false);
+  qv_set_rand_state(state);
+  SimpleRun stack = run_line(line, true);
+  if (std::isnan(stack.value)) {
+    EXPECT_TRUE(std::isnan(fast.value)) << line;
+  } else {
+    EXPECT_EQ(fast.value, stack.value) << line;
+  }
+  EXPECT_EQ(fast.calls, stack.calls) << line;
+}
+
 class SimpleLineTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SimpleLineTest, SameValueAsTheStack) {
-  float results[2];
-  for (int debug = 0; debug < 2; ++debug) {
-    TestHost host;
-    host.record_log = false;
-    auto p = make_program(&host);
-    load_text(*p, std::string("a = 3\r\nb = 5\r\nc = 0.5\r\ny = 1\r\n") + GetParam() + "\r\n");
-    EXPECT_NE(p->line_is_simple[4], 0) << GetParam();
-    while (p->step(debug == 1)) {
-    }
-    results[debug] = value_of(*p, "y");
-  }
-  if (std::isnan(results[1])) {
-    EXPECT_TRUE(std::isnan(results[0])) << GetParam();
-  } else {
-    EXPECT_EQ(results[0], results[1]) << GetParam();
-  }
+  EXPECT_TRUE(run_line(GetParam(), false).simple) << GetParam();
+  expect_same_as_the_stack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,7 +484,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "y = lerp(c, a, b) - atan2(a, b)", "y = var(a) + (b) * !(c) - ~(a)",
                       "y = sqrt(c) % int(b)", "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
                       "y = asin(c) + acos(c) + atan(a) + tan(c)", "y = var(2000) + var(c)",
-                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)"),
+                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)",
+                      // properties, signs, steady nullary keywords and runs in brackets
+                      "y = a.b", "y = c - a.b * 2 + b.c ^ 2", "y = a ^ b.c ^ a", "y += -a.c",
+                      "y = -a ^ 2", "y = a * -b ^ 2 - -c", "y = +a - +b", "y = -(a - b) * c",
+                      "y = a - (b.c + 1) * 0.15", "y = ((a + b) * (c - a)) ^ (b % 3)",
+                      "y = -sin(a * 0.7) - (c)", "y = abs(a.c) + sqrt(abs(-b))",
+                      "y = var(a + 1) - var(-(c))", "y = c * sin(time * 0.7) - (a.b - b) * 0.15",
+                      "y = time - ticks / 1000 + true - false", "y = -time ^ 2",
+                      "y = min(a, 2) * (b - c) + max(c, b) ^ -a", "y = (a < b) + (c == 0.5)",
+                      "if -a.b < c - 20 then y = a.c", "if (time - a) * 2 > ticks / 1000 then y = 7"),
+    NamedByCase());
+
+// Lines that look like runs but that the stack reduces in another order: they must keep the
+// stack's value and order of property reads, whichever way they run.
+class StackOrderLineTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StackOrderLineTest, SameValueAndPropertyOrderAsTheStack) {
+  expect_same_as_the_stack(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StackOrderLineTest,
+    ::testing::Values("y = a.c + (b.a)", "y = (a.c) + (b.a)", "y = (a.b + (b.c)) - c.a",
+                      "y = min(max(a, 0), 2)", "y = (min(a, b) + c)", "y = sin(min(a, b))",
+                      "y = -(min(a, b))", "y = a + rand - rand", "y = - -a", "y = a.b.c"),
     NamedByCase());
 
 }  // namespace
