@@ -21,7 +21,10 @@ void SceneServices::listener_space(SceneObject& object, Vector3& position, Vecto
 SceneProxie::SceneProxie() = default;
 
 int SceneProxie::log_message(const char* text) {
-  std::memmove(log_lines[1], log_lines[0], sizeof(log_lines[0]) * (kLogLines - 1));
+  // The lines past the count are still empty (cleared or never written), so only the lines
+  // held move down: a print no longer moves the whole 128 KB.
+  int held = std::clamp(log_count, 0, kLogLines - 1);
+  std::memmove(log_lines[1], log_lines[0], sizeof(log_lines[0]) * held);
   size_t n = strnlen(text, kLogLineChars - 1);
   std::memcpy(log_lines[0], text, n);
   log_lines[0][n] = '\0';

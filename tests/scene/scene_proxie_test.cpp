@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,19 @@ TEST(MessageLog, KeepsTheNewest1024LinesNewestFirst) {
   EXPECT_EQ(proxie->log_count, 1025);
   EXPECT_STREQ(proxie->log_lines[0], "line 1024");
   EXPECT_STREQ(proxie->log_lines[1023], "line 1");  // line 0 fell off
+}
+
+TEST(MessageLog, AfterAClearHoldsTheNewLinesAndNothingOfTheOld) {
+  auto proxie = std::make_unique<SceneProxie>();
+  for (const char* text : {"old 1", "old 2", "old 3"}) proxie->log_message(text);
+  proxie->clear_log();
+  proxie->log_message("new 1");
+  proxie->log_message("new 2");
+  EXPECT_STREQ(proxie->log_lines[0], "new 2");
+  EXPECT_STREQ(proxie->log_lines[1], "new 1");
+  const char empty[kLogLineChars] = {};
+  for (int i = 2; i < kLogLines; ++i)
+    EXPECT_EQ(std::memcmp(proxie->log_lines[i], empty, sizeof empty), 0) << "line " << i;
 }
 
 TEST(MessageLog, CutsLinesAt127CharactersAndTracksTheWidth) {
