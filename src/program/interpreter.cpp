@@ -209,6 +209,22 @@ void Program::evaluate(bool debug, bool partial) {
     return;
   }
   int start = reduction_start(partial);
+  // A ")" right after the last argument of a list closes the list.
+  bool closes_list = partial && start > 0 && expr_tokens[start] == KW_COMMA &&
+                     expr_tokens[expr_count - 1] == KW_CLOSE;
+  reduce_from(start, debug);
+  remove_parentheses();
+  // A list inside brackets keeps the bracket's "(" under its function: no later reduction short
+  // of the line end reaches the function, and there the "(" stops the operator before it. So
+  // the function is applied now and the "(" waits for its own ")" or ",". A list outside
+  // brackets waits for the line end, where min(a, max(b, c)) meets max before it is a value.
+  if (closes_list) {
+    int function = function_of_bracketed_list();
+    if (function >= 0) reduce_from(function, debug);
+  }
+}
+
+void Program::reduce_from(int start, bool debug) {
   // Levels from the sign's down to 1; at each, passes until one changes nothing. A pass tries the
   // top entry, then every position of at least the level's precedence from the left. Two shortcuts
   // keep the order of reductions: precedences are gathered once per change, and after a pass that
@@ -269,7 +285,22 @@ void Program::evaluate(bool debug, bool partial) {
       level = 32 - __builtin_clz(below);  // the loop's decrement lands on that level
     }
   }
-  remove_parentheses();
+}
+
+// The position of the function of several arguments whose list of values v , v ... ends at the
+// top of the stack, when an open bracket lies below it; otherwise -1.
+int Program::function_of_bracketed_list() const {
+  int top = expr_count - 1;
+  if (top < 0 || expr_tokens[top] != kTokenValue) return -1;
+  int first = top;
+  while (first >= 2 && expr_tokens[first - 1] == KW_COMMA && expr_tokens[first - 2] == kTokenValue)
+    first -= 2;
+  int function = first - 1;
+  if (first == top || function < 0 || function_arity(expr_tokens[function]) < 2) return -1;
+  for (int i = function - 1; i >= 0; --i) {
+    if (expr_tokens[i] == KW_OPEN) return function;
+  }
+  return -1;
 }
 
 // Where a reduction begins: the bottom of the stack, or for a partial one (at a "," or ")")

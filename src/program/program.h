@@ -244,6 +244,8 @@ class Program {
   int line_of_token(int position) const;
   bool is_sign(int i) const;
   int reduction_start(bool partial) const;
+  void reduce_from(int start, bool debug);
+  int function_of_bracketed_list() const;
   bool top_reduces_alone() const;
   int precedence_at(int i) const;
   bool is_comment_token(Token t) const;

@@ -149,6 +149,13 @@ TEST_F(ProgramRun, CopterClimbsHoversLevelAndLands) {
   // in the same step.
   ASSERT_TRUE(run_until([&] { return get("rotor_l") == 29; }, 50));
   EXPECT_EQ(get("rotor_r"), -29);
+  // Far below or far above its height the lift stays between 0 and 36.
+  host.properties["robot.y"] = -10;
+  ASSERT_TRUE(run_until([&] { return get("rotor_l") == 36; }, 20));
+  EXPECT_EQ(get("rotor_r"), -36);
+  host.properties["robot.y"] = 20;
+  ASSERT_TRUE(run_until([&] { return get("rotor_l") == 0; }, 20));
+  EXPECT_EQ(get("lift"), 0);
   host.properties["robot.y"] = 5;
   ASSERT_TRUE(run_until([&] { return get("rotor_l") == 14; }, 20));
   host.properties["robot.vy"] = 3;  // climbing fast: less lift

@@ -61,10 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"min(a, b) - 1", 2}, ExpressionCase{"min(a, b - 1)", 3},
         ExpressionCase{"lerp(0.25, 10, 20)", 12.5f},
         ExpressionCase{"min(a, max(b, c))", 0},  // min meets max before max is a value
-        ExpressionCase{"var(#a + 1)", 5}, ExpressionCase{"#c", 2}, ExpressionCase{"var 2000", 0},
-        ExpressionCase{"true + true", 2}, ExpressionCase{"false", 0}, ExpressionCase{"joystick", 0},
-        ExpressionCase{"axis 0", 0}, ExpressionCase{"int (1 / 0)", 2147483647.0f},
-        ExpressionCase{"int(0 / 0)", 0}, ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}),
+        ExpressionCase{"min(max(b, c), a)", 3}, ExpressionCase{"var(#a + 1)", 5},
+        ExpressionCase{"#c", 2}, ExpressionCase{"var 2000", 0}, ExpressionCase{"true + true", 2},
+        ExpressionCase{"false", 0}, ExpressionCase{"joystick", 0}, ExpressionCase{"axis 0", 0},
+        ExpressionCase{"int (1 / 0)", 2147483647.0f}, ExpressionCase{"int(0 / 0)", 0},
+        ExpressionCase{"~(0 / 0)", -1}, ExpressionCase{"a.b", 0}),
     NamedByCase());
 
 TEST(Execution, AssignmentOperators) {
@@ -195,7 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"x = 3\r\nif x then y = min(x, 2) else y = 0\r\n", "y", 2, 2},
         FlowCase{"x = 3\r\nif lerp(0.5, x, 1) < 1 then y = 1 else y = max(x, 7)\r\n", "y", 7, 2},
         FlowCase{"x = 3\r\nif x then\r\ny = 1\r\nend\r\nif x - 3 then\r\ny = 2\r\nend\r\n", "y", 1,
-                 5}),
+                 5},
+        // A function of several arguments inside brackets, or as another function's argument,
+        // is applied at its ")"; each line starts from 9 to show a line that assigns nothing.
+        FlowCase{"lift = 50\r\nlift = min(max(lift, 0), 36)\r\n", "lift", 36, 2},
+        FlowCase{"lift = -5\r\nlift = min(max(lift, 0), 36)\r\n", "lift", 0, 2},
+        FlowCase{"lift = 20\r\nlift = min(max(lift, 0), 36)\r\n", "lift", 20, 2},
+        FlowCase{"y = 9\r\na = 3\r\ny = sin(min(a, 1))\r\n", "y", std::sin(1.0f), 3},
+        FlowCase{"y = 9\r\na = 3\r\ny = (min(a, 5) + 1)\r\n", "y", 4, 3},
+        FlowCase{"y = 9\r\na = 3\r\ny = -(min(a, 4))\r\n", "y", -3, 3},
+        // Outside brackets min meets max at the line end, before max is a value: 0.
+        FlowCase{"y = 9\r\na = 3\r\ny = min(a, max(2, 3))\r\n", "y", 0, 3},
+        // The bracket around the list stays for its own ")", the last argument is reduced
+        // before the function, and what comes before the function in the bracket after it.
+        FlowCase{"y = 9\r\na = 3\r\ny = (min(a, 5) + 1) * 2\r\n", "y", 8, 3},
+        FlowCase{"y = 9\r\na = 3\r\ny = sin(min(a, 1)) + 1\r\n", "y", std::sin(1.0f) + 1, 3},
+        FlowCase{"y = 9\r\na = 3\r\ny = min(max(a, 2 * a), 100)\r\n", "y", 6, 3},
+        FlowCase{"y = 9\r\na = 3\r\ny = (a + max(a, 7) * 2)\r\n", "y", 17, 3},
+        FlowCase{"y = 9\r\na = 3\r\nif (min(a, 5) > 4) then\r\ny = 1\r\nend\r\n", "y", 9, 3}),
     NamedByCase());
 
 TEST(Execution, FreshProgramEndsAtOnce) {
@@ -473,27 +491,25 @@ TEST_P(SimpleLineTest, SameValueAsTheStack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimpleLineTest,
-    ::testing::Values("y = a * b + c - 1", "y = a - b - c - 1", "y = a / b / c", "y = 2 ^ 3 ^ 2",
-                      "y = a + b * c ^ 2 - a % 2", "y = a < b == 1", "y = a < b and b < c",
-                      "y = a > b or c", "y = a & b | 8 << 2 >> 1", "y = 1 << 33 + a", "y += a * b",
-                      "y -= a - b", "y *= b + c", "y /= c * a", "y = a == 3 + c - 0.5",
-                      "y = a != b * 0.6", "y = a >= b - 2 and c <= 1", "y = 0.1 + 0.2 == 0.3",
-                      "y = a / 0 - a / 0", "y = y + y * y - y / y",
-                      "y = a * b * c * a * b * c + a - b + c - a + b - c",
-                      "y = sin(a) + min(a, b) * abs(c)", "y = a ^ min(b, c)", "y = min(a, b) ^ c",
-                      "y = lerp(c, a, b) - atan2(a, b)", "y = var(a) + (b) * !(c) - ~(a)",
-                      "y = sqrt(c) % int(b)", "y = max(a, 2) >= min(b, 9) and cos(c) < 1",
-                      "y = asin(c) + acos(c) + atan(a) + tan(c)", "y = var(2000) + var(c)",
-                      "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)",
-                      // properties, signs, steady nullary keywords and runs in brackets
-                      "y = a.b", "y = c - a.b * 2 + b.c ^ 2", "y = a ^ b.c ^ a", "y += -a.c",
-                      "y = -a ^ 2", "y = a * -b ^ 2 - -c", "y = +a - +b", "y = -(a - b) * c",
-                      "y = a - (b.c + 1) * 0.15", "y = ((a + b) * (c - a)) ^ (b % 3)",
-                      "y = -sin(a * 0.7) - (c)", "y = abs(a.c) + sqrt(abs(-b))",
-                      "y = var(a + 1) - var(-(c))", "y = c * sin(time * 0.7) - (a.b - b) * 0.15",
-                      "y = time - ticks / 1000 + true - false", "y = -time ^ 2",
-                      "y = min(a, 2) * (b - c) + max(c, b) ^ -a", "y = (a < b) + (c == 0.5)",
-                      "if -a.b < c - 20 then y = a.c", "if (time - a) * 2 > ticks / 1000 then y = 7"),
+    ::testing::Values(
+        "y = a * b + c - 1", "y = a - b - c - 1", "y = a / b / c", "y = 2 ^ 3 ^ 2",
+        "y = a + b * c ^ 2 - a % 2", "y = a < b == 1", "y = a < b and b < c", "y = a > b or c",
+        "y = a & b | 8 << 2 >> 1", "y = 1 << 33 + a", "y += a * b", "y -= a - b", "y *= b + c",
+        "y /= c * a", "y = a == 3 + c - 0.5", "y = a != b * 0.6", "y = a >= b - 2 and c <= 1",
+        "y = 0.1 + 0.2 == 0.3", "y = a / 0 - a / 0", "y = y + y * y - y / y",
+        "y = a * b * c * a * b * c + a - b + c - a + b - c", "y = sin(a) + min(a, b) * abs(c)",
+        "y = a ^ min(b, c)", "y = min(a, b) ^ c", "y = lerp(c, a, b) - atan2(a, b)",
+        "y = var(a) + (b) * !(c) - ~(a)", "y = sqrt(c) % int(b)",
+        "y = max(a, 2) >= min(b, 9) and cos(c) < 1", "y = asin(c) + acos(c) + atan(a) + tan(c)",
+        "y = var(2000) + var(c)", "y = a - min(b, 1) - max(c, 0) ^ 2 ^ abs(a)",
+        // properties, signs, steady nullary keywords and runs in brackets
+        "y = a.b", "y = c - a.b * 2 + b.c ^ 2", "y = a ^ b.c ^ a", "y += -a.c", "y = -a ^ 2",
+        "y = a * -b ^ 2 - -c", "y = +a - +b", "y = -(a - b) * c", "y = a - (b.c + 1) * 0.15",
+        "y = ((a + b) * (c - a)) ^ (b % 3)", "y = -sin(a * 0.7) - (c)",
+        "y = abs(a.c) + sqrt(abs(-b))", "y = var(a + 1) - var(-(c))",
+        "y = c * sin(time * 0.7) - (a.b - b) * 0.15", "y = time - ticks / 1000 + true - false",
+        "y = -time ^ 2", "y = min(a, 2) * (b - c) + max(c, b) ^ -a", "y = (a < b) + (c == 0.5)",
+        "if -a.b < c - 20 then y = a.c", "if (time - a) * 2 > ticks / 1000 then y = 7"),
     NamedByCase());
 
 // Lines that look like runs but that the stack reduces in another order: they must keep the
@@ -504,12 +520,13 @@ TEST_P(StackOrderLineTest, SameValueAndPropertyOrderAsTheStack) {
   expect_same_as_the_stack(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StackOrderLineTest,
-    ::testing::Values("y = a.c + (b.a)", "y = (a.c) + (b.a)", "y = (a.b + (b.c)) - c.a",
-                      "y = min(max(a, 0), 2)", "y = (min(a, b) + c)", "y = sin(min(a, b))",
-                      "y = -(min(a, b))", "y = a + rand - rand", "y = - -a", "y = a.b.c"),
-    NamedByCase());
+INSTANTIATE_TEST_SUITE_P(Cases, StackOrderLineTest,
+                         ::testing::Values("y = a.c + (b.a)", "y = (a.c) + (b.a)",
+                                           "y = (a.b + (b.c)) - c.a", "y = min(max(a, 0), 2)",
+                                           "y = (min(a, b) + c)", "y = sin(min(a, b))",
+                                           "y = -(min(a, b))", "y = a + rand - rand", "y = - -a",
+                                           "y = a.b.c"),
+                         NamedByCase());
 
 }  // namespace
 
