@@ -13,6 +13,7 @@
 #include "scene/planar_shadow.h"
 #include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
+#include "scene/ray_triangles.h"
 #include "scene/scene_proxie.h"
 #include "scene/shared_state.h"
 
@@ -44,7 +45,7 @@ void Mesh::release_model() {
   model_tree.reset();
   hit_reach = -1.0f;
   publish_sphere();
-  face_runs.clear();
+  ray_triangles.reset();
   delete vertex_buffer;
   delete index_buffer;
   vertex_buffer = nullptr;
@@ -376,24 +377,11 @@ bool Mesh::finish_load(const char* texture_folder) {
       g_d3d_app->load_texture_in(texture_folder, loaded.texture_file.c_str(), &textures[i], true);
   }
 
-  Vector3 lo = {g.vertices[0].position[0], g.vertices[0].position[1], g.vertices[0].position[2]};
-  Vector3 hi = lo;
-  for (const MeshVertex& v : g.vertices) {
-    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]),
-          std::min(lo.z, v.position[2])};
-    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]),
-          std::max(hi.z, v.position[2])};
-  }
+  ray_triangles = ray_triangles_of(mesh_data);
+  const Vector3 lo = ray_triangles->lo, hi = ray_triangles->hi;
   own_min = lo;
   own_max = hi;
-  triangle_min = lo;
-  triangle_max = hi;
-  triangle_reach = 0.0f;
-  for (const MeshVertex& v : g.vertices)
-    triangle_reach =
-        std::max(triangle_reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
-  hit_reach = triangle_reach;
-  make_face_runs();
+  hit_reach = ray_triangles->reach;
   bounds_min = lo;
   bounds_max = hi;
   own_radius = std::max(vec3_length(lo), vec3_length(hi));
@@ -456,54 +444,61 @@ static void set_hit_normal(const Vector3& a, const Vector3& b, const Vector3& c)
 
 bool Mesh::ray_pick(const Vector3& direction, const Vector3& origin, SceneObject*& result,
                     float& distance) {
-  if (enabled && pickable && mesh_data) {
+  if (enabled && pickable && ray_triangles) {
     // A line that misses the bounding sphere reaches neither the mesh nor its children.
     if (line_misses_sphere(world_position() - origin, direction, radius)) return false;
-    if (exhaustive_ray_queries() || may_hold_nearer_hit(direction, origin)) {
-      // The ray goes into the model's own space once, instead of every corner into the world:
-      // the distance along the ray is the same in both (the direction keeps its length ratio),
-      // and a mirroring transform turns the triangles' fronts round.
+    const bool exhaustive = exhaustive_ray_queries();
+    if (exhaustive || sphere_may_hold_nearer_hit(direction, origin)) {
+      // The ray goes into the model's own space once, for the box and every triangle, instead
+      // of every corner into the world: the distance along the ray is the same in both (the
+      // direction keeps its length ratio), and a mirroring transform turns the triangles'
+      // fronts round.
       const Matrix& inverse = inverse_world_matrix();
-      pick_triangles(vec3_transform_coord(origin, inverse),
-                     vec3_transform_normal(direction, inverse), result);
+      const Vector3 model_origin = vec3_transform_coord(origin, inverse);
+      const Vector3 model_direction = vec3_transform_normal(direction, inverse);
+      if (exhaustive ||
+          ray_box_may_hold_nearer_hit(model_origin, model_direction, ray_triangles->lo,
+                                      ray_triangles->hi, scene_shared_state().pick_distance))
+        pick_triangles(model_origin, model_direction, result);
     }
   }
+  // Most meshes are leaves: the base query would only find that out.
+  if (child_count == 0) return false;
   return SceneObject::ray_pick(direction, origin, result, distance);
 }
 
-// Every triangle lies within triangle_reach of the model's origin, and in the own box: a mesh
+// Every triangle lies within reach of the model's origin, and in the own box: a mesh
 // that the ray meets only behind its origin or beyond the nearest hit so far cannot hold a
 // nearer one. The sphere in world space comes first, as it needs no inverse.
-bool Mesh::may_hold_nearer_hit(const Vector3& direction, const Vector3& origin) {
-  float nearest = scene_shared_state().pick_distance;
-  if (!ray_sphere_may_hold_nearer_hit(origin, direction, world_position(),
-                                      triangle_reach * largest_stretch(world), nearest)) {
-    return false;
-  }
-  const Matrix& inverse = inverse_world_matrix();
-  return ray_box_may_hold_nearer_hit(vec3_transform_coord(origin, inverse),
-                                     vec3_transform_normal(direction, inverse), triangle_min,
-                                     triangle_max, nearest);
+bool Mesh::sphere_may_hold_nearer_hit(const Vector3& direction, const Vector3& origin) const {
+  return ray_sphere_may_hold_nearer_hit(origin, direction, world_position(),
+                                        ray_triangles->reach * largest_stretch(world),
+                                        scene_shared_state().pick_distance);
 }
 
 void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_direction,
                           SceneObject*& result) {
   SceneProxie& shared = scene_shared_state();
-  bool mirrored = matrix_determinant(world) < 0.0f;
-  bool exhaustive = exhaustive_ray_queries();
+  // A mirroring transform swaps the second and third corners, and so the two edges.
+  using Face = RayTriangles::Face;
+  const bool mirrored = matrix_determinant(world) < 0.0f;
+  const Vector3 Face::*first_edge = mirrored ? &Face::ac : &Face::ab;
+  const Vector3 Face::*second_edge = mirrored ? &Face::ab : &Face::ac;
+  const bool exhaustive = exhaustive_ray_queries();
+  const Face* faces = ray_triangles->faces.data();
   // Runs of faces whose box the ray meets only behind its origin or beyond the nearest hit are
   // passed over; the rest are tested in index order, as every face would be.
-  for (const FaceRun& run : face_runs) {
+  for (const RayTriangles::Run& run : ray_triangles->runs) {
     if (!exhaustive && !ray_box_may_hold_nearer_hit(model_origin, model_direction, run.lo, run.hi,
                                                     shared.pick_distance)) {
       continue;
     }
     for (size_t f = run.first; f < run.first + run.count; ++f) {
-      const uint16_t* index = &mesh_data->indices[f * 3];
-      Vector3 a = model_vertex(index[0]), b = model_vertex(index[1]), c = model_vertex(index[2]);
-      if (mirrored) std::swap(b, c);
+      const Face& face = faces[f];
       float t;
-      if (!intersect_ray_triangle(model_origin, model_direction, a, b, c, t)) continue;
+      if (!intersect_ray_triangle_edges(model_origin, model_direction, face.a, face.*first_edge,
+                                        face.*second_edge, t))
+        continue;
       float d = -t;
       if (0 < d && d < shared.pick_distance) {
         shared.pick_distance = d;
@@ -513,29 +508,6 @@ void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_dire
         result = this;
       }
     }
-  }
-}
-
-Vector3 Mesh::model_vertex(uint16_t index) const {
-  const float* p = mesh_data->vertices[index].position;
-  return {p[0], p[1], p[2]};
-}
-
-void Mesh::make_face_runs() {
-  face_runs.clear();
-  const size_t faces = mesh_data->face_count();
-  for (size_t first = 0; first < faces; first += kFacesPerRun) {
-    FaceRun run{model_vertex(mesh_data->indices[first * 3]),
-                {},
-                first,
-                std::min(kFacesPerRun, faces - first)};
-    run.hi = run.lo;
-    for (size_t k = first * 3; k < (first + run.count) * 3; ++k) {
-      Vector3 v = model_vertex(mesh_data->indices[k]);
-      run.lo = {std::min(run.lo.x, v.x), std::min(run.lo.y, v.y), std::min(run.lo.z, v.z)};
-      run.hi = {std::max(run.hi.x, v.x), std::max(run.hi.y, v.y), std::max(run.hi.z, v.z)};
-    }
-    face_runs.push_back(run);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct MeshGeometry;
+struct RayTriangles;
 struct XFile;
 struct XObject;
 
@@ -77,24 +78,15 @@ class Mesh : public SceneObject {
   void release_model();
 
  private:
-  // The box of the model's vertices, kept apart from own_min and own_max (which others may
-  // change): the ray pre-test relies on it holding every triangle.
-  Vector3 triangle_min;
-  Vector3 triangle_max;
-  float triangle_reach = 0.0f;  // the farthest vertex from the model's origin
-  // Faces in index order, a run at a time, with the box of each run's corners: the ray query
-  // skips a run that cannot hold a nearer hit.
-  struct FaceRun {
-    Vector3 lo, hi;
-    size_t first, count;
-  };
-  static constexpr size_t kFacesPerRun = 16;
-  std::vector<FaceRun> face_runs;
-  void make_face_runs();
-  Vector3 model_vertex(uint16_t index) const;
+  // The faces as the ray query reads them, with the box and reach of the model's vertices
+  // (kept apart from own_min and own_max, which others may change: the ray pre-tests rely on
+  // them holding every triangle), shared with the other meshes of the model. Null while nothing
+  // is loaded.
+  std::shared_ptr<const RayTriangles> ray_triangles;
 
-  // Whether the ray can meet a triangle nearer than the nearest hit so far.
-  bool may_hold_nearer_hit(const Vector3& direction, const Vector3& origin);
+  // Whether the ray can meet a triangle nearer than the nearest hit so far, by the sphere of
+  // the vertices' reach.
+  bool sphere_may_hold_nearer_hit(const Vector3& direction, const Vector3& origin) const;
 
   bool finish_load(const char* texture_folder);
   void make_device_buffers();

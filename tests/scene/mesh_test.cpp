@@ -404,6 +404,30 @@ TEST_F(MeshQueries, RayHitsTheFrontOfTheNearestTriangle) {
   EXPECT_EQ(pick(root, {0.2f, 5, 0.3f}, {0, -1, 0}), nullptr);
 }
 
+TEST_F(MeshQueries, AMirroredMeshTurnsItsFacesRoundAsItsWorldTriangleCornersDo) {
+  // Mirrored along x, the corners of every triangle run the other way round in the world, and
+  // the query, though it tests in model space, meets what a test of the world triangles meets:
+  // the faces turned inward.
+  struct Case {
+    const char* what;
+    Vector3 origin, direction;
+    float distance;
+  };
+  const Case cases[] = {
+      {"from above: through the top to the bottom", {0.2f, 5, 0.3f}, {0, -1, 0}, 6},
+      {"from the mirrored side: to the far side", {-5, 0.2f, 0.3f}, {1, 0, 0}, 6},
+      {"from inside, down", {0.2f, 0, 0.3f}, {0, -1, 0}, 1},
+      {"from inside toward the mirrored side", {0.2f, 0, 0.3f}, {-1, 0, 0}, 1.2f},
+  };
+  Mesh* box = add("parts\\box.x", &root);
+  box->scale_by(-1, 1, 1);
+  root.compute_radius();
+  for (const Case& c : cases) {
+    EXPECT_EQ(pick(root, c.origin, c.direction), box) << c.what;
+    EXPECT_FLOAT_EQ(proxie->pick_distance, c.distance) << c.what;
+  }
+}
+
 TEST_F(MeshQueries, ModelWithoutAMaterialListIsPicked) {
   install("cube_no_material_list.x", "parts/plain.x");
   Mesh* plain = add("parts\\plain.x", &root);

@@ -1,10 +1,12 @@
 // The ray queries' pre-tests and their nearest-first visit: they skip boxes and spheres that
 // cannot hold a nearer hit, and a crowd of meshes answers every ray exactly as the exhaustive
-// query does, ties included.
+// query does, ties included. The triangles the queries read are made once per geometry.
 
+#include "platform/mesh_builder.h"
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
 #include "scene/ray_bounds.h"
+#include "scene/ray_triangles.h"
 
 #include "model_fixture.h"
 
@@ -210,6 +212,54 @@ TEST_F(RayCrowd, GroupsWithNothingToHitAreVisitedOnlyOnceTheyHoldSomething) {
   ASSERT_TRUE(root.child_spheres_hold_the_children());
   EXPECT_EQ(pick({0, 0, 0}, {0, 0, 1}, 1024, false).result, far_cube);
   EXPECT_EQ(visits(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles of a unit square in z = 0 and a third one apart, corners chosen so that every
+// edge is exact.
+std::shared_ptr<MeshGeometry> square_and_triangle() {
+  auto g = std::make_shared<MeshGeometry>();
+  const float corners[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-3, 2, 4}};
+  for (const auto& p : corners) g->vertices.push_back({{p[0], p[1], p[2]}, {}, {}});
+  g->indices = {0, 1, 2, 0, 2, 3, 4, 0, 1};
+  return g;
+}
+
+TEST(RayTriangles, HoldEveryFaceAsACornerAndTwoEdgesWithTheBoxAndReachOfTheVertices) {
+  const std::shared_ptr<const MeshGeometry> g = square_and_triangle();
+  const std::shared_ptr<const RayTriangles> t = ray_triangles_of(g);
+  ASSERT_EQ(t->faces.size(), 3u);
+  const RayTriangles::Face& last = t->faces[2];
+  EXPECT_TRUE(last.a == (Vector3{-3, 2, 4}));
+  EXPECT_TRUE(last.ab == (Vector3{3, -2, -4}));
+  EXPECT_TRUE(last.ac == (Vector3{4, -2, -4}));
+  EXPECT_TRUE(t->lo == (Vector3{-3, 0, 0}));
+  EXPECT_TRUE(t->hi == (Vector3{1, 2, 4}));
+  EXPECT_FLOAT_EQ(t->reach, vec3_length({-3, 2, 4}));
+  ASSERT_EQ(t->runs.size(), 1u);
+  EXPECT_EQ(t->runs[0].count, 3u);
+  EXPECT_TRUE(t->runs[0].lo == t->lo);
+  EXPECT_TRUE(t->runs[0].hi == t->hi);
+}
+
+TEST(RayTriangles, AreSharedByTheUsersOfOneGeometryAndMadeAfreshForAnother) {
+  std::shared_ptr<const MeshGeometry> first = square_and_triangle();
+  std::shared_ptr<const RayTriangles> held = ray_triangles_of(first);
+  EXPECT_EQ(ray_triangles_of(first), held);
+  // Once the triangles and their geometry go, a new geometry (which may take the freed address)
+  // gets its own.
+  held.reset();
+  first.reset();
+  auto other = square_and_triangle();
+  other->indices = {4, 0, 1};
+  const std::shared_ptr<const MeshGeometry> second = other;
+  const std::shared_ptr<const RayTriangles> fresh = ray_triangles_of(second);
+  EXPECT_EQ(fresh->geometry, second);
+  ASSERT_EQ(fresh->faces.size(), 1u);
+  EXPECT_TRUE(fresh->faces[0].a == (Vector3{-3, 2, 4}));
 }
 
 }  // namespace
