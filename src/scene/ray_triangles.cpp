@@ -42,8 +42,8 @@ std::shared_ptr<RayTriangles> make_ray_triangles(
     made->faces.push_back({a, b - a, c - a});
   }
   for (size_t first = 0; first < faces; first += RayTriangles::kFacesPerRun) {
-    RayTriangles::Run run{corner(g, first * 3), {}, first,
-                          std::min(RayTriangles::kFacesPerRun, faces - first)};
+    RayTriangles::Run run{
+        corner(g, first * 3), {}, first, std::min(RayTriangles::kFacesPerRun, faces - first)};
     run.hi = run.lo;
     for (size_t k = first * 3; k < (first + run.count) * 3; ++k) {
       const Vector3 v = corner(g, k);
