@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSimpleDepth = 16;  // pending operators rise in precedence: at most 6 levels
+constexpr int kSimpleDepth = 16;   // pending operators rise in precedence: at most 6 levels
 constexpr int kPostfixDepth = 32;  // values run_postfix holds at once
 
 enum SimpleKind : uint8_t { kNotSimple = 0, kSimpleAssign, kSimpleIf, kSimpleWhile };
