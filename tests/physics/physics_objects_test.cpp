@@ -31,6 +31,28 @@ struct ModelObject : Mesh {
   }
 };
 
+// A tetrahedron in 32-byte vertices (position, normal, texture pair).
+struct TetraVertex {
+  float p[3], n[3], t[2];
+};
+const TetraVertex kTetraVertices[4] = {
+    {{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{0, 0, 1}, {}, {}}};
+const uint16_t kTetraFaces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+
+TrimeshSource tetrahedron() {
+  TrimeshSource source;
+  source.positions = kTetraVertices;
+  source.vertex_count = 4;
+  source.indices = kTetraFaces;
+  source.face_count = 4;
+  return source;
+}
+
+void expect_local_kept(const Matrix& got, const Matrix& want, float tolerance) {
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got.m[r][k], want.m[r][k], tolerance) << r << k;
+}
+
 TEST_F(PhysicsObjectsTest, BaseNames) {
   struct Case {
     const char* name;
@@ -234,8 +256,7 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
     int i = physics->add_object(&part);  // pushes the pose
     ASSERT_GE(i, 0);
     physics->pull_pose(i);
-    for (int r = 0; r < 4; ++r)
-      for (int k = 0; k < 4; ++k) EXPECT_NEAR(part.local.m[r][k], before.m[r][k], 1e-4f) << r << k;
+    expect_local_kept(part.local, before, 1e-4f);
     physics->clear();
   }
 }
@@ -243,17 +264,7 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
 // A triangle mesh's vertices are already in its owner's frame: its pose is the owner's own,
 // neither pushed nor pulled through the centre of an off-centre box.
 TEST_F(PhysicsObjectsTest, TriangleMeshPoseIsTheOwnersOwnBothWays) {
-  struct Vertex {
-    float p[3], n[3], t[2];
-  };
-  const Vertex v[4] = {
-      {{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{0, 0, 1}, {}, {}}};
-  const uint16_t faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
-  TrimeshSource source;
-  source.positions = v;
-  source.vertex_count = 4;
-  source.indices = faces;
-  source.face_count = 4;
+  TrimeshSource source = tetrahedron();
   ModelObject part("rock", {0.5f, 0.5f, 0.5f}, {1.5f, 2.5f, 1.0f});
   part.movable = true;
   part.set_rotation_ypr(0.7f, 0, 0);
@@ -267,8 +278,7 @@ TEST_F(PhysicsObjectsTest, TriangleMeshPoseIsTheOwnersOwnBothWays) {
   EXPECT_NEAR(p[2], 1, 1e-5);
   const Matrix before = part.local;
   physics->pull_pose(i);
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(part.local.m[r][k], before.m[r][k], 1e-5f) << r << k;
+  expect_local_kept(part.local, before, 1e-5f);
 }
 
 // The body sits at the centre of the object's box, turned with the object, in physics space.
@@ -328,18 +338,8 @@ TEST_F(PhysicsObjectsTest, DisableOwnerBodies) {
 }
 
 TEST_F(PhysicsObjectsTest, TriangleMeshFromModelData) {
-  // A tetrahedron in 32-byte vertices (position, normal, texture pair), scaled by 2 along x.
-  struct Vertex {
-    float p[3], n[3], t[2];
-  };
-  const Vertex v[4] = {
-      {{0, 0, 0}, {}, {}}, {{1, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{0, 0, 1}, {}, {}}};
-  const uint16_t faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
-  TrimeshSource source;
-  source.positions = v;
-  source.vertex_count = 4;
-  source.indices = faces;
-  source.face_count = 4;
+  // The tetrahedron, scaled by 2 along x.
+  TrimeshSource source = tetrahedron();
   source.scale[0] = 2.0f;
   int i = physics->add_trimesh_data(source, 2, 1, 1, 1, nullptr);
   ASSERT_EQ(i, 0);
