@@ -159,8 +159,9 @@ class Robot : public SceneObject {
   const uint32_t serial;
   Program* program = nullptr;  // owned
   RobotProgramHost program_host{this};
-  char file_name[kRobotFileNameChars] = "new_robot.cfg";
-  char program_name[kRobotFileNameChars] = "new_program.txt";
+  // What each step and sub-step reads of the robot itself comes first, in two cache lines: the
+  // step finds the robot cold after the physics step, and the tables' counts otherwise sit each
+  // in its own line kilobytes apart.
   uint8_t running = 0;
   uint8_t single_step = 0;
   uint8_t reload_program = 0;
@@ -170,32 +171,34 @@ class Robot : public SceneObject {
   float total_mass = 1.0f;
   float force_limit = 50.0f;
   float anim_rate = 2.0f;
+  float damage = 0.0f;
   int input_count = 0;
-  RobotInputTable inputs = {};
   int output_count = 0;
-  RobotOutputTable outputs = {};
   int light_count = 0;
-  RobotLightTable lights = {};
   int sound_count = 0;
   int component_sound_count = 0;
-  RobotSoundTable sounds = {};
   int component_count = 0;
+  int actuator_count = 0;
+  int wing_count = 0;
+  int path_count = 0;
+  int path_next_time = 0;
   Component* components[kMaxComponents] = {};  // owned
-  SceneObject* view = nullptr;                 // child named "view", owned
+  char file_name[kRobotFileNameChars] = "new_robot.cfg";
+  char program_name[kRobotFileNameChars] = "new_program.txt";
+  RobotInputTable inputs = {};
+  RobotOutputTable outputs = {};
+  RobotLightTable lights = {};
+  RobotSoundTable sounds = {};
+  SceneObject* view = nullptr;  // child named "view", owned
   int component_joint[kMaxComponents] = {};
   int highlighted_input = kNoIndex;
   int axes_refresh_time = 0;
-  int path_count = 0;
-  int path_next_time = 0;
   float path[kPathPoints][3] = {};
   SceneObject* laser_target = nullptr;
   Smoke* laser_spark = nullptr;
   float laser_spark_position[3] = {};
   int laser_start_time = 0;
-  float damage = 0.0f;
-  int actuator_count = 0;
   ActuatorTable actuators = {};
-  int wing_count = 0;
   WingTable wings = {};
 
  private:
