@@ -166,14 +166,10 @@ bool Program::run_update() {
 }
 
 void Program::prefetch_run_state() const {
-  __builtin_prefetch(&expr_count);
-  __builtin_prefetch(&call_count);
-  __builtin_prefetch(&if_count);
-  __builtin_prefetch(&loop_count);
+  // The run state's scalars: from token_count to robot, at most two lines.
   __builtin_prefetch(&token_count);
+  __builtin_prefetch(&robot);
   __builtin_prefetch(&variable_values[0]);
-  __builtin_prefetch(&host);
-  __builtin_prefetch(&pc);
   int at = pc, line = current_line;
   if (at >= 0 && at < kMaxTokens) {
     __builtin_prefetch(&tokens[at]);

@@ -173,10 +173,28 @@ class Program {
   // Message log of the program's host (print, load, errors).
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // Run state. What every step reads first sits together in one or two cache lines: the step
+  // finds the program cold after the physics step.
+  int token_count = 0;
+  int pc = 0;
+  // Inside a ">>>" block one simulation step runs further lines (run_update).
+  enum BlockMode : uint8_t { kLineByLine = 0, kWholeBlock = 1 };
+  BlockMode block_mode = kLineByLine;
+  uint32_t wake_time = 0;
+  uint32_t start_tick = 0;
+  int current_line = 0;
+  int line_count = 0;
+  int expr_count = 0;
+  int call_count = 0;
+  int if_count = 0;
+  int loop_count = 0;
+  // Where the program reaches its robot, the shell, the clock and the log; never null.
+  ProgramHost* host = null_program_host();
+  Robot* robot = nullptr;
+
   // Compiled program.
   int read_pos = 0;
   int output_length = 0;
-  int token_count = 0;
   Token tokens[kMaxTokens];
   int variable_count = 0;
   int robot_variable_count = 0;
@@ -189,29 +207,16 @@ class Program {
   int string_count = 0;
   char strings[kMaxStrings][kStringChars];
 
-  // Run state.
-  int expr_count = 0;
+  // The stacks and tables of the run.
   Token expr_tokens[kStackEntries];
   float expr_values[kStackEntries];
-  int call_count = 0;
   int call_stack[kStackEntries];
-  int if_count = 0;
   uint8_t if_stack[kStackEntries];
-  int loop_count = 0;
   int loop_starts[kMaxLoops];
   int loop_ends[kMaxLoops];
   int loop_variables[kMaxLoops];  // kNoIndex for a while loop
   float loop_limits[kMaxLoops];
   float loop_steps[kMaxLoops];
-  int pc = 0;
-  // Inside a ">>>" block one simulation step runs further lines (run_update).
-  enum BlockMode : uint8_t { kLineByLine = 0, kWholeBlock = 1 };
-  BlockMode block_mode = kLineByLine;
-  uint32_t wake_time = 0;
-  uint32_t start_tick = 0;
-  Robot* robot = nullptr;
-  int current_line = 0;
-  int line_count = 0;
   int line_starts[kMaxLines];
   int line_depths[kMaxLines];
   char* source = nullptr;
@@ -221,8 +226,6 @@ class Program {
   uint8_t line_is_simple[kMaxLines];
   Token simple_code[kMaxTokens];
 
-  // Where the program reaches its robot, the shell, the clock and the log; never null.
-  ProgramHost* host = null_program_host();
   // Errors the compiler reported since the last clear (counted by the structure check).
   int compile_errors = 0;
 
