@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // A size of 0 gives an interval of 0; the sub-step count must stay finite all the same.
 constexpr float kMinSubStepInterval = 1.0f / 1024.0f;
@@ -108,26 +109,60 @@ void Smoke::update() {
   SceneObject::update();
 }
 
-void Smoke::age_puffs(float h, const Vector3& motion) {
-  float grow = h * growth;
-  for (int i = 0; i < count; ++i) {
-    puffs[i].age += h;
-    puffs[i].offset += motion;
-    if (emitting) puffs[i].half_size += grow;
+namespace {
+
+// A puff is six floats; two of them fill three vectors of four.
+typedef float Lanes __attribute__((vector_size(16)));
+static_assert(sizeof(SmokePuff) == 6 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
+
+// Adding -0.0f leaves every value as it is, -0.0f and NaN included: the change of a field that
+// stays.
+constexpr float kUnchanged = -0.0f;
+
+Lanes load_lanes(const void* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// to[i] = from[i] + change, field by field, for i from n - 1 down to 0; to may be from or one
+// puff past it. Each field gets the one addition the field-by-field code gives it, two puffs at
+// a time.
+void add_to_puffs(const SmokePuff* from, SmokePuff* to, int n, const SmokePuff& change) {
+  float twice[12];
+  std::memcpy(twice, &change, sizeof change);
+  std::memcpy(twice + 6, &change, sizeof change);
+  const Lanes c0 = load_lanes(twice), c1 = load_lanes(twice + 4), c2 = load_lanes(twice + 8);
+  int i = n;
+  for (; i >= 2; i -= 2) {
+    const char* in = reinterpret_cast<const char*>(&from[i - 2]);
+    // All three loads come before the stores: shifting down, the first store overlaps them.
+    const Lanes v0 = load_lanes(in) + c0;
+    const Lanes v1 = load_lanes(in + sizeof(Lanes)) + c1;
+    const Lanes v2 = load_lanes(in + 2 * sizeof(Lanes)) + c2;
+    char* out = reinterpret_cast<char*>(&to[i - 2]);
+    std::memcpy(out, &v0, sizeof v0);
+    std::memcpy(out + sizeof(Lanes), &v1, sizeof v1);
+    std::memcpy(out + 2 * sizeof(Lanes), &v2, sizeof v2);
   }
+  if (i == 1) {
+    const SmokePuff& p = from[0];
+    to[0] = {p.half_size + change.half_size, p.age + change.age, p.life + change.life,
+             p.offset + change.offset};
+  }
+}
+
+}  // namespace
+
+void Smoke::age_puffs(float h, const Vector3& motion) {
+  float grow = emitting ? h * growth : kUnchanged;
+  add_to_puffs(puffs, puffs, count, {grow, h, kUnchanged, motion});
 }
 
 // Ages every puff and moves it down a slot in the same pass, as a birth does next: the oldest
 // drops out unaged, since nothing reads it again. Only while emitting.
 void Smoke::age_puffs_moving_down(float h, const Vector3& motion) {
-  float grow = h * growth;
-  for (int i = count - 1; i > 0; --i) {
-    SmokePuff puff = puffs[i - 1];
-    puff.age += h;
-    puff.offset += motion;
-    puff.half_size += grow;
-    puffs[i] = puff;
-  }
+  add_to_puffs(puffs, puffs + 1, count - 1, {h * growth, h, kUnchanged, motion});
 }
 
 float Smoke::puff_alpha(int index) const {

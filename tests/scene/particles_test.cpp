@@ -177,6 +177,7 @@ TEST_F(ParticlesTest, EveryUpdateLeavesThePuffsBitForBitAsSubStepsOneAfterAnothe
     int count;
     float frame_dt, drift_y, speed, growth;
     bool emitting;
+    float size = 2.0f;
   } cases[] = {
       {25, 0.02f, 10.0f, 0.0f, 0.5f, true},    // one sub-step, a birth every fifth update
       {25, 0.02f, 300.0f, 3.0f, 0.5f, true},   // several sub-steps, births in most of them
@@ -184,6 +185,8 @@ TEST_F(ParticlesTest, EveryUpdateLeavesThePuffsBitForBitAsSubStepsOneAfterAnothe
       {2, 0.03f, 90.0f, 40.0f, -0.25f, true},  // shrinking puffs, a fast emitter
       {256, 0.02f, 150.0f, 0.0f, 0.5f, true},  // every slot
       {25, 0.02f, 300.0f, 0.0f, 0.5f, false},  // no births, no growth
+      // Lives and half sizes of -0 stay -0: what does not change gets no addition that flips it.
+      {25, 0.02f, 300.0f, 0.0f, -0.0f, false, -0.0f},
   };
   for (const Case& c : cases) {
     proxie->frame_dt = c.frame_dt;
@@ -193,6 +196,7 @@ TEST_F(ParticlesTest, EveryUpdateLeavesThePuffsBitForBitAsSubStepsOneAfterAnothe
     smoke->drift = {0.0f, c.drift_y, 0.0f};
     smoke->growth = c.growth;
     smoke->start_age = 0.375f;
+    smoke->size = c.size;
     smoke->init(nullptr);
     smoke->displacement = {0.0f, 0.0f, c.speed * c.frame_dt};
     int births_seen = 0;
