@@ -1,5 +1,6 @@
 #include "scene/child_spheres.h"
 
+#include "scene/float_lanes.h"
 #include "scene/ray_bounds.h"
 
 #include <algorithm>
@@ -47,49 +48,7 @@ bool ChildSpheres::holds(int i, const Matrix& world, float radius, float reach) 
 
 namespace {
 
-typedef float Lanes __attribute__((vector_size(16)));
-typedef int LaneMask __attribute__((vector_size(16)));
-
-Lanes load(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-Lanes absolute(Lanes v) {
-  LaneMask bits;
-  std::memcpy(&bits, &v, sizeof v);
-  bits &= 0x7fffffff;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-// std::max({a, b, c}) lane by lane: the first of the largest, as max_element picks it.
-Lanes largest_of(Lanes a, Lanes b, Lanes c) {
-  Lanes m = a < b ? b : a;
-  return m < c ? c : m;
-}
-
-// Both forms round as std::sqrt does: the square root is exact to the last bit in IEEE
-// arithmetic, four lanes at a time or one.
-Lanes square_root(Lanes v) {
-#if defined(__SSE__)
-  return __builtin_ia32_sqrtps(v);
-#else
-  for (int k = 0; k < ChildSpheres::kLanes; ++k) v[k] = std::sqrt(v[k]);
-  return v;
-#endif
-}
-
-unsigned bits_of(LaneMask m) {
-#if defined(__SSE__)
-  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(m)));
-#else
-  unsigned bits = 0;
-  for (int k = 0; k < ChildSpheres::kLanes; ++k) bits |= m[k] ? 1u << k : 0u;
-  return bits;
-#endif
-}
+using namespace float_lanes;
 
 // The ray, spread over the lanes once for a whole scan.
 struct LaneRay {
@@ -99,9 +58,36 @@ struct LaneRay {
 LaneRay spread(const Vector3& origin, const Vector3& direction, float nearest) {
   const float origin_size =
       std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)});
-  return {Lanes{} + origin.x,    Lanes{} + origin.y,    Lanes{} + origin.z,
-          Lanes{} + direction.x, Lanes{} + direction.y, Lanes{} + direction.z,
-          Lanes{} + origin_size, Lanes{} + nearest};
+  return {filled(origin.x),    filled(origin.y),    filled(origin.z),    filled(direction.x),
+          filled(direction.y), filled(direction.z), filled(origin_size), filled(nearest)};
+}
+
+// The rest of the pre-tests for the lanes on of the block of children first to first + 3 (of
+// count), whose centres lie at v from the origin with the cross products' squared lengths
+// cross_sq.
+inline int take_block(const LaneRay& ray, const float* block, int first, int count, unsigned on,
+                      Lanes vx, Lanes vy, Lanes vz, Lanes cross_sq, ChildSpheres::Candidate* out) {
+  if (first + kLanes > count) on &= (1u << (count - first)) - 1u;
+  const Lanes cx = load(block + kX * kLanes), cy = load(block + kY * kLanes),
+              cz = load(block + kZ * kLanes);
+  const Lanes radius = load(block + kRadius * kLanes), reach = load(block + kReach * kLanes);
+  on &= ~bits_of(square_root(cross_sq) > radius);
+  // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
+  const LaneMask known = reach != ChildSpheres::kUnknownReach;
+  const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
+  const Lanes size = (centre_size < ray.origin_size ? ray.origin_size : centre_size) + reach;
+  const Lanes r = reach + kRayRelativeMargin * size + kRayAbsoluteMargin;
+  const Lanes along = vx * ray.dx + vy * ray.dy + vz * ray.dz;
+  const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < ray.nearest);
+  on &= bits_of(~known | inside);
+  const Lanes bound = along - r;
+  const Lanes near = (known & (bound == bound)) ? bound : Lanes{} - __builtin_inff();
+  int found = 0;
+  for (; on; on &= on - 1) {
+    const int k = __builtin_ctz(on);
+    out[found++] = {near[k], first + k};
+  }
+  return found;
 }
 
 }  // namespace
@@ -113,36 +99,19 @@ int ChildSpheres::may_hold_nearer_hits(int count, const Vector3& origin, const V
                                        float nearest, Candidate* out) const {
   const LaneRay ray = spread(origin, direction, nearest);
   int found = 0;
-  for (int first = 0; first < count; first += kLanes) {
-    const float* block = entry(first, kX);
-    const Lanes cx = load(block + kX * kLanes), cy = load(block + kY * kLanes),
-                cz = load(block + kZ * kLanes);
-    const Lanes radius = load(block + kRadius * kLanes), reach = load(block + kReach * kLanes);
-    const Lanes vx = cx - ray.ox, vy = cy - ray.oy, vz = cz - ray.oz;
+  const float* block = data_;
+  for (int first = 0; first < count; first += kLanes, block += kBlockFloats) {
+    const Lanes vx = load(block + kX * kLanes) - ray.ox, vy = load(block + kY * kLanes) - ray.oy,
+                vz = load(block + kZ * kLanes) - ray.oz;
     const Lanes kx = vy * ray.dz - vz * ray.dy;
     const Lanes ky = vz * ray.dx - vx * ray.dz;
     const Lanes kz = vx * ray.dy - vy * ray.dx;
     const Lanes cross_sq = kx * kx + ky * ky + kz * kz;
     // line_misses_sphere: the squares first, the root only near the edge.
-    const LaneMask surely_off = cross_sq > radius * radius * kLineSquaresFactor + kLineSquaresFloor;
-    unsigned on = bits_of(~surely_off);
-    if (!on) continue;
-    on &= ~bits_of(square_root(cross_sq) > radius);
-    // ray_sphere_may_hold_nearer_hit with the reach, widened for rounding.
-    const LaneMask known = reach != kUnknownReach;
-    const Lanes centre_size = largest_of(absolute(cx), absolute(cy), absolute(cz));
-    const Lanes size = (centre_size < ray.origin_size ? ray.origin_size : centre_size) + reach;
-    const Lanes r = reach + kRayRelativeMargin * size + kRayAbsoluteMargin;
-    const Lanes along = vx * ray.dx + vy * ray.dy + vz * ray.dz;
-    const LaneMask inside = ~(cross_sq > r * r) & (along + r > 0.0f) & (along - r < ray.nearest);
-    on &= bits_of(~known | inside);
-    if (first + kLanes > count) on &= (1u << (count - first)) - 1u;
-    const Lanes bound = along - r;
-    const Lanes near = (known & (bound == bound)) ? bound : Lanes{} - __builtin_inff();
-    for (; on; on &= on - 1) {
-      const int k = __builtin_ctz(on);
-      out[found++] = {near[k], first + k};
-    }
+    const Lanes radius = load(block + kRadius * kLanes);
+    const unsigned on =
+        bits_of(cross_sq > radius * radius * kLineSquaresFactor + kLineSquaresFloor) ^ 0xfu;
+    if (on) found += take_block(ray, block, first, count, on, vx, vy, vz, cross_sq, out + found);
   }
   return found;
 }
