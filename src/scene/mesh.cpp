@@ -478,37 +478,49 @@ bool Mesh::sphere_may_hold_nearer_hit(const Vector3& direction, const Vector3& o
 
 void Mesh::pick_triangles(const Vector3& model_origin, const Vector3& model_direction,
                           SceneObject*& result) {
-  SceneProxie& shared = scene_shared_state();
   // A mirroring transform swaps the second and third corners, and so the two edges.
-  using Face = RayTriangles::Face;
-  const bool mirrored = matrix_determinant(world) < 0.0f;
-  const Vector3 Face::*first_edge = mirrored ? &Face::ac : &Face::ab;
-  const Vector3 Face::*second_edge = mirrored ? &Face::ab : &Face::ac;
-  const bool exhaustive = exhaustive_ray_queries();
-  const Face* faces = ray_triangles->faces.data();
+  if (matrix_determinant(world) < 0.0f)
+    pick_triangles_edges<true>(model_origin, model_direction, result);
+  else pick_triangles_edges<false>(model_origin, model_direction, result);
+}
+
+template <bool kMirrored>
+void Mesh::pick_triangles_edges(const Vector3& model_origin, const Vector3& model_direction,
+                                SceneObject*& result) {
+  SceneProxie& shared = scene_shared_state();
+  const RayTriangles& triangles = *ray_triangles;
+  const RayLanes ray = spread_ray(model_origin, model_direction);
   // Runs of faces whose box the ray meets only behind its origin or beyond the nearest hit are
-  // passed over; the rest are tested in index order, as every face would be.
-  for (const RayTriangles::Run& run : ray_triangles->runs) {
-    if (!exhaustive && !ray_box_may_hold_nearer_hit(model_origin, model_direction, run.lo, run.hi,
-                                                    shared.pick_distance)) {
+  // passed over (the only run of a model's own box was just tested as that box); the rest are
+  // tested in index order, as every face would be.
+  const bool every_run = exhaustive_ray_queries() || triangles.one_run_of_the_box;
+  for (const RayTriangles::Run& run : triangles.runs) {
+    if (!every_run && !ray_box_may_hold_nearer_hit(model_origin, model_direction, run.lo, run.hi,
+                                                   shared.pick_distance)) {
       continue;
     }
-    for (size_t f = run.first; f < run.first + run.count; ++f) {
-      const Face& face = faces[f];
-      float t;
-      if (!intersect_ray_triangle_edges(model_origin, model_direction, face.a, face.*first_edge,
-                                        face.*second_edge, t))
-        continue;
-      float d = -t;
-      if (0 < d && d < shared.pick_distance) {
-        shared.pick_distance = d;
-        Vector3 wa, wb, wc;
-        world_triangle(f, wa, wb, wc);
-        set_hit_normal(wa, wb, wc);
-        result = this;
+    const size_t end = run.first + run.count;
+    for (size_t first = run.first; first < end; first += RayTriangles::kLanes) {
+      float_lanes::Lanes t;
+      unsigned hits =
+          intersect_ray_quad<kMirrored>(ray, triangles.quads[first / RayTriangles::kLanes], t);
+      if (end - first < RayTriangles::kLanes) hits &= (1u << (end - first)) - 1u;
+      for (; hits; hits &= hits - 1) {
+        const int k = __builtin_ctz(hits);
+        float d = -t[k];
+        if (0 < d && d < shared.pick_distance) take_hit(first + k, d, result);
       }
     }
   }
+}
+
+// The nearest hit so far: its distance, the normal of its face in world space, this mesh.
+void Mesh::take_hit(size_t face, float d, SceneObject*& result) {
+  scene_shared_state().pick_distance = d;
+  Vector3 wa, wb, wc;
+  world_triangle(face, wa, wb, wc);
+  set_hit_normal(wa, wb, wc);
+  result = this;
 }
 
 void Mesh::probe_height(float x, float z, float& height, SceneObject*& result) {

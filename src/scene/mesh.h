@@ -102,6 +102,11 @@ class Mesh : public SceneObject {
   // Takes every nearer hit among the triangles, the ray given in model space.
   void pick_triangles(const Vector3& model_origin, const Vector3& model_direction,
                       SceneObject*& result);
+  template <bool kMirrored>
+  void pick_triangles_edges(const Vector3& model_origin, const Vector3& model_direction,
+                            SceneObject*& result);
+  // Records a nearer hit at distance d on face.
+  void take_hit(size_t face, float d, SceneObject*& result);
   // The triangle's world corners.
   void world_triangle(size_t face, Vector3& a, Vector3& b, Vector3& c) const;
 };

@@ -3,6 +3,7 @@
 #include "platform/mesh_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -29,6 +30,18 @@ void find_box_and_reach(const MeshGeometry& g, RayTriangles& made) {
     made.reach = std::max(made.reach, vec3_length({v.position[0], v.position[1], v.position[2]}));
 }
 
+void put_face(RayTriangles::Quad& q, size_t k, const RayTriangles::Face& face) {
+  q.ax[k] = face.a.x;
+  q.ay[k] = face.a.y;
+  q.az[k] = face.a.z;
+  q.abx[k] = face.ab.x;
+  q.aby[k] = face.ab.y;
+  q.abz[k] = face.ab.z;
+  q.acx[k] = face.ac.x;
+  q.acy[k] = face.ac.y;
+  q.acz[k] = face.ac.z;
+}
+
 std::shared_ptr<RayTriangles> make_ray_triangles(
     const std::shared_ptr<const MeshGeometry>& geometry) {
   auto made = std::make_shared<RayTriangles>();
@@ -36,10 +49,11 @@ std::shared_ptr<RayTriangles> make_ray_triangles(
   const MeshGeometry& g = *geometry;
   find_box_and_reach(g, *made);
   const size_t faces = g.face_count();
-  made->faces.reserve(faces);
+  made->face_count = faces;
+  made->quads.assign((faces + RayTriangles::kLanes - 1) / RayTriangles::kLanes, {});
   for (size_t f = 0; f < faces; ++f) {
     const Vector3 a = corner(g, f * 3), b = corner(g, f * 3 + 1), c = corner(g, f * 3 + 2);
-    made->faces.push_back({a, b - a, c - a});
+    put_face(made->quads[f / RayTriangles::kLanes], f % RayTriangles::kLanes, {a, b - a, c - a});
   }
   for (size_t first = 0; first < faces; first += RayTriangles::kFacesPerRun) {
     RayTriangles::Run run{
@@ -52,6 +66,10 @@ std::shared_ptr<RayTriangles> make_ray_triangles(
     }
     made->runs.push_back(run);
   }
+  // Bit for bit, so that the one test decides exactly as the other would.
+  made->one_run_of_the_box = made->runs.size() == 1 &&
+                             std::memcmp(&made->runs[0].lo, &made->lo, sizeof made->lo) == 0 &&
+                             std::memcmp(&made->runs[0].hi, &made->hi, sizeof made->hi) == 0;
   return made;
 }
 

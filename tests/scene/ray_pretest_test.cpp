@@ -6,6 +6,7 @@
 #include "scene/mesh.h"
 #include "scene/object_factories.h"
 #include "scene/ray_bounds.h"
+#include "scene/ray_triangle.h"
 #include "scene/ray_triangles.h"
 
 #include "model_fixture.h"
@@ -231,8 +232,8 @@ std::shared_ptr<MeshGeometry> square_and_triangle() {
 TEST(RayTriangles, HoldEveryFaceAsACornerAndTwoEdgesWithTheBoxAndReachOfTheVertices) {
   const std::shared_ptr<const MeshGeometry> g = square_and_triangle();
   const std::shared_ptr<const RayTriangles> t = ray_triangles_of(g);
-  ASSERT_EQ(t->faces.size(), 3u);
-  const RayTriangles::Face& last = t->faces[2];
+  ASSERT_EQ(t->face_count, 3u);
+  const RayTriangles::Face last = t->face(2);
   EXPECT_TRUE(last.a == (Vector3{-3, 2, 4}));
   EXPECT_TRUE(last.ab == (Vector3{3, -2, -4}));
   EXPECT_TRUE(last.ac == (Vector3{4, -2, -4}));
@@ -243,6 +244,7 @@ TEST(RayTriangles, HoldEveryFaceAsACornerAndTwoEdgesWithTheBoxAndReachOfTheVerti
   EXPECT_EQ(t->runs[0].count, 3u);
   EXPECT_TRUE(t->runs[0].lo == t->lo);
   EXPECT_TRUE(t->runs[0].hi == t->hi);
+  EXPECT_TRUE(t->one_run_of_the_box);
 }
 
 TEST(RayTriangles, AreSharedByTheUsersOfOneGeometryAndMadeAfreshForAnother) {
@@ -258,8 +260,50 @@ TEST(RayTriangles, AreSharedByTheUsersOfOneGeometryAndMadeAfreshForAnother) {
   const std::shared_ptr<const MeshGeometry> second = other;
   const std::shared_ptr<const RayTriangles> fresh = ray_triangles_of(second);
   EXPECT_EQ(fresh->geometry, second);
-  ASSERT_EQ(fresh->faces.size(), 1u);
-  EXPECT_TRUE(fresh->faces[0].a == (Vector3{-3, 2, 4}));
+  ASSERT_EQ(fresh->face_count, 1u);
+  EXPECT_TRUE(fresh->face(0).a == (Vector3{-3, 2, 4}));
+}
+
+// Seven faces (so that the second quad has a lane past the end) in every orientation, rays from
+// all sides, both ways round: each lane of the four-at-a-time test decides and measures as the
+// one-face test does, to the bit.
+TEST(RayTriangles, TestFourFacesAtOnceExactlyAsOneAtATime) {
+  auto g = std::make_shared<MeshGeometry>();
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f * 4.0f - 2.0f;
+  };
+  for (int v = 0; v < 21; ++v) g->vertices.push_back({{next(), next(), next()}, {}, {}});
+  for (std::uint16_t i = 0; i < 21; ++i) g->indices.push_back(i);
+  const std::shared_ptr<const RayTriangles> t = ray_triangles_of(g);
+  ASSERT_EQ(t->face_count, 7u);
+  ASSERT_EQ(t->quads.size(), 2u);
+  int hits = 0;
+  for (int ray = 0; ray < 3000; ++ray) {
+    const Vector3 origin = {next() * 2, next() * 2, next() * 2};
+    const Vector3 direction = {next(), next(), next()};
+    const RayLanes lanes = spread_ray(origin, direction);
+    for (bool mirrored : {false, true}) {
+      for (size_t q = 0; q < t->quads.size(); ++q) {
+        float_lanes::Lanes distance{};
+        const unsigned bits = mirrored ? intersect_ray_quad<true>(lanes, t->quads[q], distance)
+                                       : intersect_ray_quad<false>(lanes, t->quads[q], distance);
+        for (size_t k = 0; k < RayTriangles::kLanes && q * 4 + k < t->face_count; ++k) {
+          const RayTriangles::Face f = t->face(q * 4 + k);
+          float one = 0.0f;
+          const bool hit = intersect_ray_triangle_edges(
+              origin, direction, f.a, mirrored ? f.ac : f.ab, mirrored ? f.ab : f.ac, one);
+          ASSERT_EQ(hit, ((bits >> k) & 1u) != 0) << ray << " " << q * 4 + k;
+          if (!hit) continue;
+          ++hits;
+          const float four = distance[k];
+          EXPECT_EQ(std::memcmp(&one, &four, sizeof one), 0) << ray << " " << q * 4 + k;
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 100);
 }
 
 }  // namespace
