@@ -10,7 +10,6 @@
 #include "scene/scene_proxie.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 
 namespace {
@@ -106,22 +105,23 @@ void Robot::set_parts_pickable(bool flag) {
 }
 
 // The robot's own physics objects are its parts' bodies: only those are looked at, each once.
+// Few of them touch anything, so the bodies counted so far are looked through instead of a
+// mark for every physics object being cleared first.
 int Robot::count_contacts() const {
   const PhysicsWorld* physics = g_physics;
   if (!physics) return 0;
-  std::bitset<kPhysicsObjects> counted;
+  int counted[kPhysicsObjects];
   int count = 0;
   for (int c = 0; c < component_count; ++c) {
     const Component* component = components[c];
     if (!component) continue;
     for (int i = 0; i < component->part_count; ++i) {
       int body = component->part_body[i];
-      if (body < 0 || body >= physics->object_count || counted[body]) continue;
+      if (body < 0 || body >= physics->object_count || !physics->contact_partners[body]) continue;
       const SceneObject* owner_object = physics->owners[body];
-      if (!physics->contact_partners[body] || !owner_object || owner_object->owner != this)
-        continue;
-      counted[body] = true;
-      ++count;
+      if (!owner_object || owner_object->owner != this) continue;
+      if (std::find(counted, counted + count, body) != counted + count) continue;
+      counted[count++] = body;
     }
   }
   return count;

@@ -99,6 +99,13 @@ TEST_F(Sensors, CollisionCountsLooseObjectsNotOwnParts) {
   robot->update_sensors();
   EXPECT_FLOAT_EQ(variable_of_output("collision"), 1.0f);
   EXPECT_EQ(robot->count_contacts(), 1);
+  // A body that carries two of the robot's parts is counted once.
+  Component& first = *robot->components[0];
+  ASSERT_GE(first.part_count, 2);
+  const int own_body = first.part_body[1];
+  first.part_body[1] = first.part_body[0];
+  EXPECT_EQ(robot->count_contacts(), 1);
+  first.part_body[1] = own_body;
 }
 
 TEST_F(Sensors, DamageIsReportedThenDecaysByFrameTime) {
