@@ -82,10 +82,27 @@ void PhysicsWorld::set_pose(const Matrix& pose, int i) {
   }
 }
 
-static Matrix pose_in_scene(dBodyID body, dGeomID geom) {
-  return body ? physics_pose_to_scene(dBodyGetRotation(body), dBodyGetPosition(body))
-              : physics_pose_to_scene(dGeomGetRotation(geom), dGeomGetPosition(geom));
+namespace {
+
+// Where ODE keeps an object's pose: its body's, or without one its geom's. The pointers stay
+// valid as long as the body or geom does.
+struct PoseSource {
+  const dReal* rotation = nullptr;
+  const dReal* position = nullptr;
+};
+
+PoseSource pose_source(dBodyID body, dGeomID geom) {
+  if (body) return {dBodyGetRotation(body), dBodyGetPosition(body)};
+  if (geom) return {dGeomGetRotation(geom), dGeomGetPosition(geom)};
+  return {};
 }
+
+Matrix pose_in_scene(dBodyID body, dGeomID geom) {
+  const PoseSource s = pose_source(body, geom);
+  return physics_pose_to_scene(s.rotation, s.position);
+}
+
+}  // namespace
 
 void PhysicsWorld::get_pose(int i, Matrix& out) const {
   if (i < 0 || i >= object_count || (!bodies[i] && !geoms[i])) return;
@@ -112,33 +129,38 @@ void PhysicsWorld::push_pose(int i) {
   set_pose(pose, i);
 }
 
-void PhysicsWorld::pull_pose(int i) {
-  if (i < 0 || i >= object_count) return;
-  SceneObject* owner = owners[i];
-  dGeomID geom = geoms[i];
+// The collision library sees a triangle mesh's pose of the previous sub-step: last holds it
+// and is refreshed from the geom for the next one.
+static void keep_last_transform(dGeomID geom, dReal* last) {
+  dGeomTriMeshSetLastTransform(geom, last);
+  const dReal* r = dGeomGetRotation(geom);
+  const dReal* g = dGeomGetPosition(geom);
+  for (int k = 0; k < 12; ++k) last[k] = (k % 4 == 3) ? 0 : r[k];
+  last[12] = g[0];
+  last[13] = g[1];
+  last[14] = g[2];
+  last[15] = 1;
+}
+
+// The physics pose of object i, read from source, as its owner's local matrix (keeping the
+// scale of its axes), then the owner's world matrix. The calls come first, so that no value of
+// the pose has to be kept across one.
+static void copy_pose(PhysicsWorld& w, int i, const PoseSource& source, const Vector3& offset) {
+  SceneObject* owner = w.owners[i];
+  dGeomID geom = w.geoms[i];
   if (!owner || !geom) return;
-  const Matrix p = pose_in_scene(bodies[i], geom);
-  // Only a triangle mesh keeps its last transform: knowing that, the geometry's class (a line
-  // the world step has left cold) need not be read.
-  dReal* last = trimesh_last_transforms[i];
   Matrix& local = owner->local;
   const float scale[3] = {vec3_length(matrix_row(local, 0)), vec3_length(matrix_row(local, 1)),
                           vec3_length(matrix_row(local, 2))};
-  Vector3 position = matrix_row(p, 3) - origin_offset();
+  // Only a triangle mesh keeps its last transform: knowing that, the geometry's class (a line
+  // the world step has left cold) need not be read.
+  dReal* last = w.trimesh_last_transforms[i];
+  if (last) keep_last_transform(geom, last);
+  const Matrix p = physics_pose_to_scene(source.rotation, source.position);
+  Vector3 position = matrix_row(p, 3) - offset;
   if (owner->type_code == OBJ_MESH && !last) {
     Vector3 c = bounds_centre(*owner);
     position -= c.x * matrix_row(p, 0) + c.y * matrix_row(p, 1) + c.z * matrix_row(p, 2);
-  }
-  if (last) {
-    // The collision library sees the pose of the previous sub-step.
-    dGeomTriMeshSetLastTransform(geom, last);
-    const dReal* r = dGeomGetRotation(geom);
-    const dReal* g = dGeomGetPosition(geom);
-    for (int k = 0; k < 12; ++k) last[k] = (k % 4 == 3) ? 0 : r[k];
-    last[12] = g[0];
-    last[13] = g[1];
-    last[14] = g[2];
-    last[15] = 1;
   }
   for (int r = 0; r < 3; ++r) {
     matrix_set_row(local, r, matrix_row(p, r) * scale[r]);
@@ -149,23 +171,41 @@ void PhysicsWorld::pull_pose(int i) {
   owner->update_world_matrix();
 }
 
+// Every line of the owner that copy_pose reads or writes: from its start (the table pointer,
+// the flags, the world matrix) to the end of its bounds (local and the bounds beside it).
+static void prefetch_pose_lines(const SceneObject& owner) {
+  constexpr int kLine = 64;
+  const char* first = reinterpret_cast<const char*>(&owner);
+  const char* last = reinterpret_cast<const char*>(&owner.bounds_max + 1) - 1;
+  for (const char* line = first; line < last; line += kLine) __builtin_prefetch(line);
+  __builtin_prefetch(last);
+}
+
+void PhysicsWorld::pull_pose(int i) {
+  if (i < 0 || i >= object_count) return;
+  copy_pose(*this, i, pose_source(bodies[i], geoms[i]), origin_offset());
+}
+
 void PhysicsWorld::pull_all_poses() {
+  const Vector3 offset = origin_offset();
   // After the world step the bodies are cold; asking for the next ones early hides the wait.
+  // The places asked for are kept for when their turn comes.
   constexpr int kAhead = 4;
+  PoseSource ahead[kAhead];
+  for (int i = 0; i < kAhead && i < object_count; ++i) ahead[i] = pose_source(bodies[i], geoms[i]);
   for (int i = 0; i < object_count; ++i) {
-    if (i + kAhead < object_count && bodies[i + kAhead]) {
-      const dReal* rotation = dBodyGetRotation(bodies[i + kAhead]);
-      __builtin_prefetch(dBodyGetPosition(bodies[i + kAhead]));
-      __builtin_prefetch(rotation);
-      __builtin_prefetch(rotation + 8);
+    PoseSource& slot = ahead[i % kAhead];
+    const PoseSource here = slot;
+    if (i + kAhead < object_count) {
+      slot = pose_source(bodies[i + kAhead], geoms[i + kAhead]);
+      if (slot.rotation) {
+        __builtin_prefetch(slot.position);
+        __builtin_prefetch(slot.rotation);
+        __builtin_prefetch(slot.rotation + 8);
+      }
+      if (const SceneObject* next = owners[i + kAhead]) prefetch_pose_lines(*next);
     }
-    if (i + kAhead < object_count && owners[i + kAhead]) {
-      const SceneObject* next = owners[i + kAhead];
-      __builtin_prefetch(next);
-      __builtin_prefetch(&next->local);
-      __builtin_prefetch(&next->world);
-    }
-    pull_pose(i);
+    copy_pose(*this, i, here, offset);
   }
 }
 

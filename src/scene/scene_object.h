@@ -151,6 +151,13 @@ class SceneObject {
   float hit_reach = -1.0f;
   bool enabled = true;
   bool pickable = true;
+
+ private:
+  // In the same line as the flags above, where the store after every world matrix reads it.
+  bool without_own_ray_hits_ = false;
+  bool nothing_to_hit_ = false;
+
+ public:
   Matrix world = matrix_identity();
   // What every step's update and pose copy read of each object follows in the same lines:
   // after the physics step they find the objects cold, and each further line is a wait.
@@ -215,10 +222,6 @@ class SceneObject {
   bool test_distance_visibility();
   // Takes child out of the tree as deferred removal does: detach, release, delete if owned.
   void discard_child(SceneObject* child);
-
- private:
-  bool without_own_ray_hits_ = false;
-  bool nothing_to_hit_ = false;
 };
 
 // What a pick of object stands for: its robot for a robot's part, else its ancestor right below
