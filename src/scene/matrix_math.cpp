@@ -16,31 +16,6 @@ bool matrix_is_identity(const Matrix& a) {
   return true;
 }
 
-namespace {
-
-typedef float Row __attribute__((vector_size(16)));
-
-Row load_row(const float* p) {
-  Row v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-}  // namespace
-
-// Row i of the product is a[i][0]·b0 + a[i][1]·b1 + a[i][2]·b2 + a[i][3]·b3 over b's rows, four
-// elements at a time, summed in that order: every element rounds as a[i]·column j would.
-Matrix matrix_multiply(const Matrix& a, const Matrix& b) {
-  const Row b0 = load_row(b.m[0]), b1 = load_row(b.m[1]), b2 = load_row(b.m[2]),
-            b3 = load_row(b.m[3]);
-  Matrix r;
-  for (int i = 0; i < 4; ++i) {
-    const Row row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
-    std::memcpy(r.m[i], &row, sizeof row);
-  }
-  return r;
-}
-
 Matrix matrix_transpose(const Matrix& a) {
   Matrix r;
   for (int i = 0; i < 4; ++i)

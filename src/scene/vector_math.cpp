@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-float vec3_length(const Vector3& v) { return std::sqrt(vec3_length_sq(v)); }
-
 Vector3 vec3_normalize(const Vector3& v) {
   float length = vec3_length(v);
   if (length == 0.0f) return {};

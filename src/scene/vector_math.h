@@ -2,6 +2,8 @@
 // Three- and four-component float vectors with the functions the program's geometry uses.
 // Row vectors: a vector is transformed by a matrix on its right (see matrix_math.h).
 
+#include <cmath>
+
 struct Vector3 {
   float x = 0.0f;
   float y = 0.0f;
@@ -34,7 +36,8 @@ inline float vec3_dot(const Vector3& a, const Vector3& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 inline float vec3_length_sq(const Vector3& v) { return vec3_dot(v, v); }
-float vec3_length(const Vector3& v);
+// Inline like the others: every pose copy takes three lengths a body.
+inline float vec3_length(const Vector3& v) { return std::sqrt(vec3_length_sq(v)); }
 
 // a × b in the usual formula; with left-handed axes, x × y = z still holds.
 inline Vector3 vec3_cross(const Vector3& a, const Vector3& b) {
