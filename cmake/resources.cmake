@@ -60,4 +60,8 @@ const int kResourceTableSize = @n@;
 ]=])
   target_sources(${target} PRIVATE ${out})
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}")
+  # The blobs are labels of top-level assembly, which the link-time optimiser does not see.
+  if(CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+    set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -fno-lto)
+  endif()
 endfunction()
