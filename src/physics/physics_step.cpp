@@ -65,6 +65,13 @@ bool contact_is_a_number(const dContactGeom& contact) {
   return true;
 }
 
+// ode.ini may ask for the first friction direction of each contact, which the collision does not
+// give: it gets the one ODE takes for a contact without it, the first axis of the normal's plane.
+void give_friction_direction(dContact& contact) {
+  dVector3 second;
+  dPlaneSpace(contact.geom.normal, contact.fdir1, second);
+}
+
 }  // namespace
 
 void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
@@ -97,6 +104,7 @@ void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
   for (int k = 0; k < count; ++k) {
     if (!contact_is_a_number(contacts[k].geom)) continue;
     contacts[k].surface = contact_parameters_;
+    if (contact_parameters_.mode & dContactFDir1) give_friction_direction(contacts[k]);
     dJointID c = dJointCreateContact(world, contact_group, &contacts[k]);
     dJointAttach(c, b1, b2);
   }

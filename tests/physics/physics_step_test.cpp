@@ -158,6 +158,25 @@ TEST_F(PhysicsStepTest, LooseObjectsAndTheGroundAreNeverPartners) {
   EXPECT_EQ(physics->contact_partners[none], 0);
 }
 
+// A box sent sliding along the ground; where it has come to after a second.
+float slide_with_mode(PhysicsWorld& physics, uint32_t mode) {
+  physics.clear();
+  physics.surface.mode = mode;
+  int box = physics.add_box(1, 1, 1, 1, nullptr);
+  dBodySetPosition(physics.bodies[box], 0, 0, 0.5);  // physics z is up
+  dBodySetLinearVel(physics.bodies[box], 3, 0, 0);
+  for (int k = 0; k < 50; ++k) physics.step(0.02f);
+  return static_cast<float>(dBodyGetPosition(physics.bodies[box])[0]);
+}
+
+TEST_F(PhysicsStepTest, AskedForFrictionDirectionIsTheOneOdeTakesWithoutIt) {
+  float own = slide_with_mode(*physics, kDefaultContactMode);
+  EXPECT_GT(own, 0.1f);
+  EXPECT_LT(own, 1.5f);  // friction held it: unchecked it would slide 3 m
+  float asked = slide_with_mode(*physics, kDefaultContactMode | kContactFDir1);
+  EXPECT_NEAR(asked, own, 1e-3f);
+}
+
 // Two overlapping boxes in the air: whether they push each other apart.
 struct OverlapCase {
   const char* what;
