@@ -12,7 +12,7 @@ inline Window& add_framed_child(Window& w, float x1, float y1, float x2, float y
 }
 
 // The control a GM_CLICK is about, or null.
-inline const Control* clicked_control(const Window& w) {
+inline Control* clicked_control(const Window& w) {
   int index = w.pressed_control;
   return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
 }

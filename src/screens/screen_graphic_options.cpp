@@ -101,7 +101,7 @@ void load_picture(Control& picture, const char* format, const char* name) {
 
 Window& add_slider(Window& w, int slot, float x1, float y1, float x2, float y2, int frame_type,
                    float position) {
-  Window& slider = add_child_frame(w, x1, y1, x2, y2, frame_type);
+  Window& slider = add_framed_child(w, x1, y1, x2, y2, frame_type);
   slider.slider_set(position);
   w.slots[slot].window = &slider;
   return slider;
@@ -137,7 +137,7 @@ Window& build_column(Window& w, float x1, float x2, const char* caption, int pic
   Control& picture = add_control(w, x1, -0.32f, x2, 0.05f, CTRL_PICTURE, "");
   w.slots[picture_slot].control = &picture;
   add_control(w, x1, 0.05f, x2, 0.13f, CTRL_CAPTION, caption);
-  Window& list = add_child_frame(w, x1, -0.75f, x2, -0.35f, FRAME_LIST);
+  Window& list = add_framed_child(w, x1, -0.75f, x2, -0.35f, FRAME_LIST);
   w.slots[list_slot].window = &list;
   w.slots[change_slot].control =
       &add_control(w, x1, -0.92f, x2, -0.8f, CTRL_BUTTON, "Press to change");
@@ -163,7 +163,7 @@ void build_sky_and_floor(Window& w) {
 
 void build_scheme_and_panels(Window& w) {
   add_control(w, 0.05f, 0.05f, 0.4f, 0.14f, CTRL_CAPTION, "Color Scheme");
-  Window& schemes = add_child_frame(w, 0.05f, -0.75f, 0.4f, 0.05f, FRAME_LIST);
+  Window& schemes = add_framed_child(w, 0.05f, -0.75f, 0.4f, 0.05f, FRAME_LIST);
   for (const char* name : kSchemeNames) schemes.list_add(name);
   schemes.list_select_index(g_d3d_app->color_scheme);
   w.slots[SLOT_SCHEME_LIST].window = &schemes;
@@ -254,7 +254,7 @@ void on_click(Window& w) {
 // Previews change nothing until "Press to change". A floor named after the sky box shows the
 // sky box's own ground face.
 void on_select(const Window& w) {
-  Window* child = notifying_child(w);
+  Window* child = selecting_child(w);
   const char* name = child ? selected_item_text(*child) : nullptr;
   if (!name) return;
   if (child == &slot_window(w, SLOT_SKY_LIST)) {
@@ -291,7 +291,7 @@ void change_birds(const Window& w, float position) {
 }
 
 void on_slider(const Window& w) {
-  Window* child = notifying_child(w);
+  Window* child = selecting_child(w);
   if (!child) return;
   float position = slider_position(*child);
   if (child == &slot_window(w, SLOT_BIRDS_SLIDER)) {

@@ -96,7 +96,7 @@ void build_source_row(Window& w, int s) {
   w.slots[SLOT_REVERSE + s - 1].control =
       &add_check_box(w, 0.25f, top - 0.1f, 0.61f, top, "Reverse", false);
   w.slots[SLOT_GAIN + s - 1].window =
-      &add_child_frame(w, -0.61f, top - 0.22f, 0.25f, top - 0.12f, FRAME_HSLIDER);
+      &add_framed_child(w, -0.61f, top - 0.22f, 0.25f, top - 0.12f, FRAME_HSLIDER);
 }
 
 // The combos come after every row and from the bottom up: an open drop-down list lies over the
@@ -104,7 +104,7 @@ void build_source_row(Window& w, int s) {
 void build_combos(Window& w) {
   for (int s = kSources; s >= 1; --s) {
     float top = row_top(s);
-    Window& combo = add_child_frame(w, -0.1f, top - 0.1f, 0.25f, top, FRAME_COMBO);
+    Window& combo = add_framed_child(w, -0.1f, top - 0.1f, 0.25f, top, FRAME_COMBO);
     for (int a = 0; a < kJoystickAxes; ++a) combo_list(combo).list_add(joystick().axis_names[a]);
     combo_list(combo).list_add("[Empty]");
     w.slots[SLOT_COMBO + s - 1].window = &combo;
@@ -117,11 +117,11 @@ void build_switches(Window& w) {
       &add_check_box(w, -0.75f, 1.03f, -0.3f, 1.13f, "Relative Control", j.relative);
   w.slots[SLOT_DEAD_ZONE].control =
       &add_check_box(w, -0.75f, 0.88f, -0.3f, 0.98f, "Dead Zone", j.dead_zone > 0.0f);
-  Window& dead_zone = add_child_frame(w, -0.75f, 0.75f, -0.3f, 0.85f, FRAME_HSLIDER);
+  Window& dead_zone = add_framed_child(w, -0.75f, 0.75f, -0.3f, 0.85f, FRAME_HSLIDER);
   dead_zone.slider_set(j.dead_zone * 255.0f);
   w.slots[SLOT_DEAD_ZONE_SLIDER].window = &dead_zone;
   add_control(w, -0.25f, 1.05f, 0.25f, 1.13f, CTRL_CAPTION, "Connected Devices");
-  Window& devices = add_child_frame(w, -0.25f, 0.75f, 0.25f, 1.05f, FRAME_LIST);
+  Window& devices = add_framed_child(w, -0.25f, 0.75f, 0.25f, 1.05f, FRAME_LIST);
   for (int i = 0; i < j.device_count; ++i) {
     char name[kControlTextBytes] = {};
     if (joystick().device_name(name, sizeof name, i)) devices.list_add(name);
@@ -203,7 +203,7 @@ void map_source(const Window& w, int source, int axis) {
 }
 
 void on_select(const Window& w) {
-  Window* child = notifying_child(w);
+  Window* child = selecting_child(w);
   if (!child || !has_device()) return;
   if (child == &slot_window(w, SLOT_DEVICES)) {
     int index = child->list_selected_index();

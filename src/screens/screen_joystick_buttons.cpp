@@ -74,7 +74,7 @@ void build(Window& w) {
               "Select action and then press Joystick button.")
       .outlined = 1;
   add_control(w, -0.7f, 0.8f, 0.25f, 0.88f, CTRL_CAPTION, "Button Assignments");
-  w.slots[SLOT_ACTIONS].window = &add_child_frame(w, -0.7f, -0.75f, 0.25f, 0.8f, FRAME_LIST);
+  w.slots[SLOT_ACTIONS].window = &add_framed_child(w, -0.7f, -0.75f, 0.25f, 0.8f, FRAME_LIST);
   add_settings_tabs(w, kTabX, -1.1f, -1.0f, false);
   clear_ignored();
   fill_actions(w);

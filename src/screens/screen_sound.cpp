@@ -64,7 +64,7 @@ void build_volumes(Window& w) {
   for (int i = 0; i < 4; ++i) {
     const VolumeSlider& v = kVolumes[i];
     add_control(w, -0.5f, v.top - 0.1f, -0.12f, v.top, CTRL_LABEL, v.label);
-    Window& slider = add_child_frame(w, -0.09f, v.top - 0.1f, 0.5f, v.top, FRAME_HSLIDER);
+    Window& slider = add_framed_child(w, -0.09f, v.top - 0.1f, 0.5f, v.top, FRAME_HSLIDER);
     slider.slider_set(static_cast<float>(g_sound->*v.volume) * v.scale + v.offset);
     w.slots[SLOT_ENGINES + i].window = &slider;
   }
@@ -87,7 +87,7 @@ void build_switches(Window& w) {
 
 void build_voices(Window& w) {
   add_control(w, -0.4f, 0.0f, 0.5f, 0.08f, CTRL_CAPTION, "Available Voices");
-  Window& voices = add_child_frame(w, -0.4f, -0.3f, 0.5f, 0.0f, FRAME_LIST);
+  Window& voices = add_framed_child(w, -0.4f, -0.3f, 0.5f, 0.0f, FRAME_LIST);
   w.slots[SLOT_VOICES].window = &voices;
   for (int i = 0; i < g_speech->voice_count; ++i) {
     char name[kVoiceNameChars + 1] = {};
@@ -170,7 +170,7 @@ void on_click(Window& w) {
 
 // The chosen voice says its own name.
 void choose_voice(const Window& w) {
-  Window* child = notifying_child(w);
+  Window* child = selecting_child(w);
   if (!child || child != w.slots[SLOT_VOICES].window || !speech_available()) return;
   const char* name = selected_item_text(*child);
   if (!name) return;
@@ -181,7 +181,7 @@ void choose_voice(const Window& w) {
 }
 
 void change_volume(const Window& w) {
-  Window* child = notifying_child(w);
+  Window* child = selecting_child(w);
   for (int i = 0; child && i < 4; ++i) {
     if (child != w.slots[SLOT_ENGINES + i].window) continue;
     const VolumeSlider& v = kVolumes[i];

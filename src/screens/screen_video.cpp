@@ -65,7 +65,7 @@ void fill_modes(Window& list) {
 void build(Window& w) {
   begin_settings_dialog(w, -0.8f, -1.0f, 0.8f, 1.08f, "Video properties");
   add_control(w, -0.5f, 0.8f, 0.5f, 0.88f, CTRL_CAPTION, "Full Screen Modes");
-  Window& modes = add_child_frame(w, -0.5f, 0.25f, 0.5f, 0.8f, FRAME_LIST);
+  Window& modes = add_framed_child(w, -0.5f, 0.25f, 0.5f, 0.8f, FRAME_LIST);
   w.slots[SLOT_MODES].window = &modes;
   D3DApp& app = *g_d3d_app;
   w.slots[SLOT_DEPTH].control = &add_check_box(w, -0.5f, -0.45f, 0.5f, -0.35f,
@@ -76,7 +76,7 @@ void build(Window& w) {
   w.slots[SLOT_ACCEPT].control = &add_control(w, -0.5f, -0.82f, 0.0f, -0.7f, CTRL_BUTTON, "Accept");
   // Shown as offered; what the quality choice should control is open, so nothing applies it.
   add_control(w, -0.5f, 0.1f, 0.5f, 0.18f, CTRL_CAPTION, "Graphic Quality");
-  Window& quality = add_child_frame(w, -0.5f, -0.3f, 0.5f, 0.1f, FRAME_LIST);
+  Window& quality = add_framed_child(w, -0.5f, -0.3f, 0.5f, 0.1f, FRAME_LIST);
   for (const char* item : {"Best Quality", "Best Speed", "Set Defaults"}) quality.list_add(item);
   quality.list_select_index(0);
   add_settings_tabs(w, kTabX, -1.1f, -1.0f, true);

@@ -21,22 +21,6 @@ Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const 
   return box;
 }
 
-Window& add_child_frame(Window& w, float x1, float y1, float x2, float y2, int frame_type) {
-  Window& child = *w.add_child();
-  child.build_frame(x1, y1, x2, y2, frame_type);
-  return child;
-}
-
-Control* clicked_control(const Window& w) {
-  int index = w.pressed_control;
-  return index > 0 && index <= w.control_count ? w.controls[index - 1] : nullptr;
-}
-
-Window* notifying_child(const Window& w) {
-  int index = w.hit_child;
-  return index > 0 && index <= w.child_count ? w.children[index - 1] : nullptr;
-}
-
 namespace {
 
 struct SettingsTab {

@@ -4,6 +4,7 @@
 // them, and the command a click leaves for the GUI.
 
 #include "gui/window.h"
+#include "screens/screen_controls.h"
 
 #include <cstdint>
 
@@ -12,12 +13,6 @@ void begin_settings_dialog(Window& w, float x1, float y1, float x2, float y2, co
 // A check box, ticked or not.
 Control& add_check_box(Window& w, float x1, float y1, float x2, float y2, const char* text,
                        bool ticked);
-// A child window of a frame kind (list, slider, combo) over the rectangle.
-Window& add_child_frame(Window& w, float x1, float y1, float x2, float y2, int frame_type);
-// The control the last press and release named, null when none.
-Control* clicked_control(const Window& w);
-// The child the last child message came from, null when none.
-Window* notifying_child(const Window& w);
 
 // The four tabs below a settings dialog, from left to right at x (pairs of left and right
 // edges) between y1 and y2: "Graphics" (with graphics_first) or "Video", then "Sound", "Axes"
