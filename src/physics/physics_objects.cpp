@@ -6,13 +6,11 @@
 #include "physics/axis_map.h"
 #include "physics/shape_rules.h"
 #include "platform/platform_log.h"
-#include "scene/float_lanes.h"
 #include "scene/scene_object.h"
 #include "scene/scene_proxie.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 static Vector3 origin_offset() {
   if (!g_scene_proxie) return {};
@@ -144,96 +142,34 @@ static void keep_last_transform(dGeomID geom, dReal* last) {
   last[15] = 1;
 }
 
-namespace {
-
-using float_lanes::Lanes;
-
-// Four doubles as four floats, each rounded as static_cast<float> rounds it. ODE keeps every row
-// of a rotation and every position in four places, so the fourth is there to read.
-Lanes lanes_of(const dReal* p) {
-  typedef double Doubles __attribute__((vector_size(32)));
-  Doubles d;
-  std::memcpy(&d, p, sizeof d);
-  return __builtin_convertvector(d, Lanes);
-}
-
-// The scene rows of a physics pose as physics_pose_to_scene gives them, four lanes a row: the
-// rows of the rotation converted, negated and mapped, then turned into columns (ODE's fourth
-// places land in a fourth row, left out); the fourth lane of each axis is 0, of the position 1.
-struct SceneRows {
-  Lanes axis[3];
-  Lanes position;
-};
-
-SceneRows scene_rows(const dReal* r, const dReal* position) {
-  typedef int Picks __attribute__((vector_size(16)));
-  const Lanes minus_x = -lanes_of(r);  // the physics x row, negated: the scene x column
-  const Lanes z = lanes_of(r + 8);     // the physics z row: the scene y column
-  const Lanes y = lanes_of(r + 4);     // the physics y row: the scene z column
-  const Lanes zero = {};
-  const Lanes low = __builtin_shuffle(minus_x, z, Picks{0, 4, 1, 5});
-  const Lanes high = __builtin_shuffle(minus_x, z, Picks{2, 6, 3, 7});
-  const Lanes y_low = __builtin_shuffle(y, zero, Picks{0, 4, 1, 5});
-  const Lanes y_high = __builtin_shuffle(y, zero, Picks{2, 6, 3, 7});
-  const Lanes p = lanes_of(position);
-  const Lanes one = {0.0f, 0.0f, 0.0f, 1.0f};
-  return {{__builtin_shuffle(low, y_low, Picks{0, 1, 4, 5}),
-           __builtin_shuffle(low, y_low, Picks{2, 3, 6, 7}),
-           __builtin_shuffle(high, y_high, Picks{0, 1, 4, 5})},
-          __builtin_shuffle(-p, __builtin_shuffle(p, one, Picks{0, 2, 1, 7}), Picks{0, 5, 6, 7})};
-}
-
-// v in the first three lanes, 0 in the fourth.
-Lanes axis_lanes(float v) { return Lanes{v, v, v, 0.0f}; }
-
-// The lengths of local's three axes, each as vec3_length gives it.
-Lanes axis_lengths(const Matrix& local) {
-  typedef int Picks __attribute__((vector_size(16)));
-  Lanes sq[3];
-  for (int r = 0; r < 3; ++r) {
-    const Lanes row = float_lanes::load(local.m[r]);
-    sq[r] = row * row;
-  }
-  const Lanes xy01 = __builtin_shuffle(sq[0], sq[1], Picks{0, 4, 1, 5});
-  const Lanes z01 = __builtin_shuffle(sq[0], sq[1], Picks{2, 6, 2, 6});
-  const Lanes x = __builtin_shuffle(xy01, sq[2], Picks{0, 1, 4, 4});
-  const Lanes y = __builtin_shuffle(xy01, sq[2], Picks{2, 3, 5, 5});
-  const Lanes z = __builtin_shuffle(z01, sq[2], Picks{0, 1, 6, 6});
-  return float_lanes::square_root(x + y + z);
-}
-
-void store_row(Matrix& m, int r, Lanes v) { std::memcpy(m.m[r], &v, sizeof v); }
-
-}  // namespace
-
 // The physics pose of object i, read from source, as its owner's local matrix (keeping the
 // scale of its axes), then the owner's world matrix. The calls come first, so that no value of
-// the pose has to be kept across one. The rows are worked four lanes at a time, each lane
-// rounding as the scalar map, scaling and offset round it.
-static void copy_pose(PhysicsWorld& w, int i, const PoseSource& source, Lanes offset) {
+// the pose has to be kept across one.
+static void copy_pose(PhysicsWorld& w, int i, const PoseSource& source, const Vector3& offset) {
   SceneObject* owner = w.owners[i];
   dGeomID geom = w.geoms[i];
   if (!owner || !geom) return;
   Matrix& local = owner->local;
-  const Lanes scale = axis_lengths(local);
+  const float scale[3] = {vec3_length(matrix_row(local, 0)), vec3_length(matrix_row(local, 1)),
+                          vec3_length(matrix_row(local, 2))};
   // Only a triangle mesh keeps its last transform: knowing that, the geometry's class (a line
   // the world step has left cold) need not be read.
   dReal* last = w.trimesh_last_transforms[i];
   if (last) keep_last_transform(geom, last);
-  const SceneRows p = scene_rows(source.rotation, source.position);
-  Lanes position = p.position - offset;
+  const Matrix p = physics_pose_to_scene(source.rotation, source.position);
+  Vector3 position = matrix_row(p, 3) - offset;
   if (owner->type_code == OBJ_MESH && !last) {
-    const Vector3 c = bounds_centre(*owner);
-    position -=
-        axis_lanes(c.x) * p.axis[0] + axis_lanes(c.y) * p.axis[1] + axis_lanes(c.z) * p.axis[2];
+    Vector3 c = bounds_centre(*owner);
+    position -= c.x * matrix_row(p, 0) + c.y * matrix_row(p, 1) + c.z * matrix_row(p, 2);
   }
-  for (int r = 0; r < 3; ++r) store_row(local, r, p.axis[r] * axis_lanes(scale[r]));
-  store_row(local, 3, position);
+  for (int r = 0; r < 3; ++r) {
+    matrix_set_row(local, r, matrix_row(p, r) * scale[r]);
+    local.m[r][3] = 0.0f;
+  }
+  matrix_set_row(local, 3, position);
+  local.m[3][3] = 1.0f;
   owner->update_world_matrix();
 }
-
-// The origin offset as lanes of a position: 0 in the fourth.
-static Lanes offset_lanes(const Vector3& o) { return Lanes{o.x, o.y, o.z, 0.0f}; }
 
 // Every line of the owner that copy_pose reads or writes: from its start (the table pointer,
 // the flags, the world matrix) to the end of its bounds (local and the bounds beside it).
@@ -247,11 +183,11 @@ static void prefetch_pose_lines(const SceneObject& owner) {
 
 void PhysicsWorld::pull_pose(int i) {
   if (i < 0 || i >= object_count) return;
-  copy_pose(*this, i, pose_source(bodies[i], geoms[i]), offset_lanes(origin_offset()));
+  copy_pose(*this, i, pose_source(bodies[i], geoms[i]), origin_offset());
 }
 
 void PhysicsWorld::pull_all_poses() {
-  const Lanes offset = offset_lanes(origin_offset());
+  const Vector3 offset = origin_offset();
   // After the world step the bodies are cold; asking for the next ones early hides the wait.
   // The places asked for are kept for when their turn comes.
   constexpr int kAhead = 4;

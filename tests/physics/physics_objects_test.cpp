@@ -261,51 +261,6 @@ TEST_F(PhysicsObjectsTest, PoseRoundTripKeepsLocalWithScaleAndOriginOffset) {
   }
 }
 
-// The pose copy works on four lanes at once; each element must be the one the scalar map,
-// the scaling by the old axes' lengths and the offset give, to the bit, and the fourth column
-// must stay (0, 0, 0, 1) even for an axis of infinite length.
-TEST_F(PhysicsObjectsTest, PulledPoseIsTheScalarMapToTheBit) {
-  proxie->origin_offset[0] = 100.25f;
-  proxie->origin_offset[1] = -3.5f;
-  proxie->origin_offset[2] = 0.1f;
-  const float inf = INFINITY;
-  struct Case {
-    Vector3 axes[3];  // local's rows before the copy: their lengths are kept
-    double yaw;       // the body's turn about physics z
-  } cases[] = {
-      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.0},
-      {{{0.3f, -1.7f, 0.2f}, {-0.0f, 2.5f, 1e-3f}, {0.7f, 0.1f, -0.9f}}, 0.61},
-      {{{inf, 0, 0}, {0, 1e-30f, 0}, {0, 0, 3}}, -2.2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.yaw);
-    ModelObject part("box", {-0.2f, 0.1f, -0.4f}, {0.6f, 0.5f, 0.2f});
-    part.movable = true;
-    int i = physics->add_object(&part);
-    ASSERT_GE(i, 0);
-    dMatrix3 turn;
-    dRFromAxisAndAngle(turn, 0.3, -0.2, 1, c.yaw);
-    dBodySetRotation(physics->bodies[i], turn);
-    dBodySetPosition(physics->bodies[i], 1.25, -7.5, 0.375);
-    for (int r = 0; r < 3; ++r) matrix_set_row(part.local, r, c.axes[r]);
-    Matrix want = physics_pose_to_scene(dBodyGetRotation(physics->bodies[i]),
-                                        dBodyGetPosition(physics->bodies[i]));
-    const Vector3 centre = (part.bounds_min + part.bounds_max) * 0.5f;
-    Vector3 position = matrix_row(want, 3) - Vector3{100.25f, -3.5f, 0.1f};
-    position -= centre.x * matrix_row(want, 0) + centre.y * matrix_row(want, 1) +
-                centre.z * matrix_row(want, 2);
-    for (int r = 0; r < 3; ++r)
-      matrix_set_row(want, r, matrix_row(want, r) * vec3_length(c.axes[r]));
-    matrix_set_row(want, 3, position);
-    physics->pull_pose(i);
-    for (int r = 0; r < 4; ++r)
-      for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(std::memcmp(&part.local.m[r][k], &want.m[r][k], sizeof(float)), 0)
-            << r << k << ": " << part.local.m[r][k] << " against " << want.m[r][k];
-    physics->clear();
-  }
-}
-
 // A triangle mesh's vertices are already in its owner's frame: its pose is the owner's own,
 // neither pushed nor pulled through the centre of an off-centre box.
 TEST_F(PhysicsObjectsTest, TriangleMeshPoseIsTheOwnersOwnBothWays) {
