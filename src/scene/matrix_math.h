@@ -3,6 +3,7 @@
 // rows 0, 1, 2 are the x (right), y (up) and z (forward) axes and row 3 the translation;
 // A × B applies A first. m[r][c] is the element _(r+1)(c+1).
 
+#include "scene/float_lanes.h"
 #include "scene/vector_math.h"
 
 #include <cstring>
@@ -14,27 +15,14 @@ struct Matrix {
 Matrix matrix_identity();
 bool matrix_is_identity(const Matrix& a);
 // The product is inline: every step multiplies the world matrix of every moving object.
-namespace matrix_detail {
-
-typedef float Row __attribute__((vector_size(16)));
-
-inline Row load_row(const float* p) {
-  Row v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-}  // namespace matrix_detail
-
 // Row i of the product is a[i][0]·b0 + a[i][1]·b1 + a[i][2]·b2 + a[i][3]·b3 over b's rows, four
 // elements at a time, summed in that order: every element rounds as a[i]·column j would.
 inline Matrix matrix_multiply(const Matrix& a, const Matrix& b) {
-  using matrix_detail::Row, matrix_detail::load_row;
-  const Row b0 = load_row(b.m[0]), b1 = load_row(b.m[1]), b2 = load_row(b.m[2]),
-            b3 = load_row(b.m[3]);
+  using float_lanes::Lanes, float_lanes::load;
+  const Lanes b0 = load(b.m[0]), b1 = load(b.m[1]), b2 = load(b.m[2]), b3 = load(b.m[3]);
   Matrix r;
   for (int i = 0; i < 4; ++i) {
-    const Row row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
+    const Lanes row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
     std::memcpy(r.m[i], &row, sizeof row);
   }
   return r;

@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "render/d3d_app.h"
+#include "scene/float_lanes.h"
 #include "scene/object_factories.h"
 #include "scene/ray_bounds.h"
 #include "scene/ray_triangle.h"
@@ -111,19 +112,14 @@ void Smoke::update() {
 
 namespace {
 
+using float_lanes::Lanes;
+
 // A puff is six floats; two of them fill three vectors of four.
-typedef float Lanes __attribute__((vector_size(16)));
 static_assert(sizeof(SmokePuff) == 6 * sizeof(float) && sizeof(Lanes) == 4 * sizeof(float));
 
 // Adding -0.0f leaves every value as it is, -0.0f and NaN included: the change of a field that
 // stays.
 constexpr float kUnchanged = -0.0f;
-
-Lanes load_lanes(const void* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // to[i] = from[i] + change, field by field, for i from n - 1 down to 0; to may be from or one
 // puff past it. Each field gets the one addition the field-by-field code gives it, two puffs at
@@ -132,14 +128,15 @@ void add_to_puffs(const SmokePuff* from, SmokePuff* to, int n, const SmokePuff& 
   float twice[12];
   std::memcpy(twice, &change, sizeof change);
   std::memcpy(twice + 6, &change, sizeof change);
-  const Lanes c0 = load_lanes(twice), c1 = load_lanes(twice + 4), c2 = load_lanes(twice + 8);
+  using float_lanes::load, float_lanes::kLanes;
+  const Lanes c0 = load(twice), c1 = load(twice + kLanes), c2 = load(twice + 2 * kLanes);
   int i = n;
   for (; i >= 2; i -= 2) {
-    const char* in = reinterpret_cast<const char*>(&from[i - 2]);
+    const float* in = reinterpret_cast<const float*>(&from[i - 2]);
     // All three loads come before the stores: shifting down, the first store overlaps them.
-    const Lanes v0 = load_lanes(in) + c0;
-    const Lanes v1 = load_lanes(in + sizeof(Lanes)) + c1;
-    const Lanes v2 = load_lanes(in + 2 * sizeof(Lanes)) + c2;
+    const Lanes v0 = load(in) + c0;
+    const Lanes v1 = load(in + kLanes) + c1;
+    const Lanes v2 = load(in + 2 * kLanes) + c2;
     char* out = reinterpret_cast<char*>(&to[i - 2]);
     std::memcpy(out, &v0, sizeof v0);
     std::memcpy(out + sizeof(Lanes), &v1, sizeof v1);
