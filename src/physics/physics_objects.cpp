@@ -171,9 +171,23 @@ static void copy_pose(PhysicsWorld& w, int i, const PoseSource& source, const Ve
   owner->update_world_matrix();
 }
 
+namespace {
+
+// What the pass over every object reads of one in ODE: its pose and, for a body, its velocities.
+struct PassSource {
+  PoseSource pose;
+  const dReal* linear_velocity = nullptr;
+  const dReal* angular_velocity = nullptr;
+};
+
+inline PassSource pass_source(dBodyID body, dGeomID geom) {
+  if (!body) return {pose_source(body, geom)};
+  return {pose_source(body, geom), dBodyGetLinearVel(body), dBodyGetAngularVel(body)};
+}
+
 // Every line of the owner that copy_pose reads or writes: from its start (the table pointer,
 // the flags, the world matrix) to the end of its bounds (local and the bounds beside it).
-static void prefetch_pose_lines(const SceneObject& owner) {
+void prefetch_pose_lines(const SceneObject& owner) {
   constexpr int kLine = 64;
   const char* first = reinterpret_cast<const char*>(&owner);
   const char* last = reinterpret_cast<const char*>(&owner.bounds_max + 1) - 1;
@@ -181,32 +195,43 @@ static void prefetch_pose_lines(const SceneObject& owner) {
   __builtin_prefetch(last);
 }
 
+void prefetch_pass_lines(const PassSource& s, const SceneObject* owner) {
+  if (s.pose.rotation) {
+    __builtin_prefetch(s.pose.position);
+    __builtin_prefetch(s.pose.rotation);
+    __builtin_prefetch(s.pose.rotation + 8);
+  }
+  if (owner) prefetch_pose_lines(*owner);
+}
+
+}  // namespace
+
 void PhysicsWorld::pull_pose(int i) {
   if (i < 0 || i >= object_count) return;
   copy_pose(*this, i, pose_source(bodies[i], geoms[i]), origin_offset());
 }
 
-void PhysicsWorld::pull_all_poses() {
+int PhysicsWorld::pull_all_poses() {
   const Vector3 offset = origin_offset();
   // After the world step the bodies are cold; asking for the next ones early hides the wait.
   // The places asked for are kept for when their turn comes.
   constexpr int kAhead = 4;
-  PoseSource ahead[kAhead];
-  for (int i = 0; i < kAhead && i < object_count; ++i) ahead[i] = pose_source(bodies[i], geoms[i]);
+  PassSource ahead[kAhead];
+  for (int i = 0; i < kAhead && i < object_count; ++i) ahead[i] = pass_source(bodies[i], geoms[i]);
+  int too_fast = kNoIndex;
   for (int i = 0; i < object_count; ++i) {
-    PoseSource& slot = ahead[i % kAhead];
-    const PoseSource here = slot;
+    PassSource& slot = ahead[i % kAhead];
+    const PassSource here = slot;
     if (i + kAhead < object_count) {
-      slot = pose_source(bodies[i + kAhead], geoms[i + kAhead]);
-      if (slot.rotation) {
-        __builtin_prefetch(slot.position);
-        __builtin_prefetch(slot.rotation);
-        __builtin_prefetch(slot.rotation + 8);
-      }
-      if (const SceneObject* next = owners[i + kAhead]) prefetch_pose_lines(*next);
+      slot = pass_source(bodies[i + kAhead], geoms[i + kAhead]);
+      prefetch_pass_lines(slot, owners[i + kAhead]);
     }
-    copy_pose(*this, i, here, offset);
+    copy_pose(*this, i, here.pose, offset);
+    if (too_fast == kNoIndex && here.linear_velocity &&
+        beyond_limits(here.linear_velocity, here.angular_velocity))
+      too_fast = i;
   }
+  return too_fast;
 }
 
 dBodyID body_of(int index) {

@@ -43,9 +43,10 @@ void PhysicsWorld::step(float dt) {
     dSpaceCollide(space, this, collide_trampoline);
     dWorldStep(world, h);
     dJointGroupEmpty(contact_group);
-    pull_all_poses();
+    const int too_fast = pull_all_poses();
     if (sub_step_hook) sub_step_hook(h);
-    if (check_limits()) {
+    if (too_fast != kNoIndex) {
+      log_exceeded_limit(too_fast);
       stop_all_bodies();
       time_step = time_step - 0.001f > 0.005f ? time_step - 0.001f : 0.005f;
       break;
@@ -121,26 +122,29 @@ void PhysicsWorld::record_contact_pair(dGeomID g1, dGeomID g2) {
 
 static double length3(const dReal* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-bool PhysicsWorld::check_limits() {
+// A body whose velocity is no longer a number has exploded as surely as a fast one.
+bool PhysicsWorld::beyond_limits(const dReal* linear_velocity,
+                                 const dReal* angular_velocity) const {
+  return !(length3(angular_velocity) <= max_rotation) || !(length3(linear_velocity) <= max_speed);
+}
+
+void PhysicsWorld::log_exceeded_limit(int i) const {
   char line[64];
-  constexpr int kAhead = 4;
-  for (int i = 0; i < object_count; ++i) {
-    if (i + kAhead < object_count && bodies[i + kAhead]) {
-      __builtin_prefetch(dBodyGetLinearVel(bodies[i + kAhead]));
-      __builtin_prefetch(dBodyGetAngularVel(bodies[i + kAhead]));
-    }
-    if (!bodies[i]) continue;
-    double rotation = length3(dBodyGetAngularVel(bodies[i]));
+  double rotation = length3(dBodyGetAngularVel(bodies[i]));
+  if (!(rotation <= max_rotation)) {
+    std::snprintf(line, sizeof line, "%cRotation Exceeded = %3.1f", kGuardColour, rotation);
+  } else {
     double speed = length3(dBodyGetLinearVel(bodies[i]));
-    // A body whose velocity is no longer a number has exploded as surely as a fast one.
-    if (!(rotation <= max_rotation)) {
-      std::snprintf(line, sizeof line, "%cRotation Exceeded = %3.1f", kGuardColour, rotation);
-    } else if (!(speed <= max_speed)) {
-      std::snprintf(line, sizeof line, "%cSpeed Exceeded = %3.1f", kGuardColour, speed);
-    } else {
+    std::snprintf(line, sizeof line, "%cSpeed Exceeded = %3.1f", kGuardColour, speed);
+  }
+  if (g_scene_proxie) g_scene_proxie->log_message(line);
+}
+
+bool PhysicsWorld::check_limits() {
+  for (int i = 0; i < object_count; ++i) {
+    if (!bodies[i] || !beyond_limits(dBodyGetLinearVel(bodies[i]), dBodyGetAngularVel(bodies[i])))
       continue;
-    }
-    if (g_scene_proxie) g_scene_proxie->log_message(line);
+    log_exceeded_limit(i);
     return true;
   }
   return false;

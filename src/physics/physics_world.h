@@ -27,7 +27,8 @@ constexpr int kContactsPerPair = 10;
 
 // Impact sounds: 5 is "bump", 6 is "bang". Filled by the shell.
 using ImpactSoundHook = void (*)(int sound);
-// Runs after each sub-step with its length: robots apply their thrust and wing forces here.
+// Runs after each sub-step with its length: robots apply their thrust and wing forces here. It
+// only adds forces, which act in the next sub-step: the guard's velocities are read before it.
 using SubStepHook = void (*)(float h);
 // Rebuilds the world from the scene (PhysicsWorld::rebuild).
 using RebuildHook = void (*)(bool restore);
@@ -70,7 +71,9 @@ class PhysicsWorld {
                        SceneObject* owner);
   void push_pose(int i);
   void pull_pose(int i);
-  void pull_all_poses();
+  // pull_pose for every object; the same pass reads the bodies' velocities for the guard and
+  // returns the first object beyond the limits of check_limits, or kNoIndex.
+  int pull_all_poses();
   // Scene matrix <-> the object's body (or, without one, its geom); no origin offset.
   void get_pose(int i, Matrix& out) const;
   void set_pose(const Matrix& pose, int i);
@@ -90,6 +93,8 @@ class PhysicsWorld {
   int step_threads() const { return threading_ ? step_threads_ : 1; }
   void near_callback(dGeomID g1, dGeomID g2);
   void record_contact_pair(dGeomID g1, dGeomID g2);
+  // The guard: logs the first body that turns or moves faster than max_rotation or max_speed
+  // (or whose velocity is not a number) and returns true; false when every body is within.
   bool check_limits();
   void stop_all_bodies();
   // The object index of a geom of the tables, or kNoIndex (the ground plane, foreign geoms).
@@ -154,6 +159,9 @@ class PhysicsWorld {
   // A body of mass m for a new object, or null with a log line when the mass is unusable.
   dBodyID make_body(dMass& m, const char* shape);
   void destroy_object_parts(int i);
+  // Whether a body of these velocities is beyond the guard's limits; its log line.
+  bool beyond_limits(const dReal* linear_velocity, const dReal* angular_velocity) const;
+  void log_exceeded_limit(int i) const;
   // Row i of the object tables holds nothing.
   void empty_row(int i);
   void zero_tables();

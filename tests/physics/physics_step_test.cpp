@@ -85,6 +85,23 @@ TEST_F(PhysicsStepTest, GuardTripsOnSpeedAndNeverGoesBelowTheShortestStep) {
   EXPECT_FALSE(physics->check_limits());
 }
 
+TEST_F(PhysicsStepTest, GuardTrippingOnAnEarlierBodyStillPullsTheLaterPoses) {
+  no_gravity();
+  SceneObject fast_part, later_part;
+  fast_part.type_code = OBJ_NODE;
+  later_part.type_code = OBJ_NODE;
+  int fast = physics->add_sphere(0.5f, 1, &fast_part);
+  int later = physics->add_sphere(0.5f, 1, &later_part);
+  place(fast, -5, 10, 0);
+  place(later, 5, 10, 0);
+  dBodySetLinearVel(physics->bodies[fast], 300, 0, 0);
+  physics->step(0.02f);
+  EXPECT_STREQ(proxie->log_lines[0], "\x15Speed Exceeded = 300.0");
+  EXPECT_NEAR(fast_part.local.m[3][0], scene_position(fast).x, 1e-5f);
+  EXPECT_NEAR(later_part.local.m[3][0], 5.0f, 1e-5f);
+  EXPECT_NEAR(later_part.world.m[3][1], 10.0f, 1e-5f);
+}
+
 TEST_F(PhysicsStepTest, StopAllBodiesWaitsForEditMode) {
   int b = physics->add_box(1, 1, 1, 1, nullptr);
   dBodySetLinearVel(physics->bodies[b], 1, 0, 0);
