@@ -79,8 +79,10 @@ void PhysicsWorld::near_callback(dGeomID g1, dGeomID g2) {
   dBodyID b1 = dGeomGetBody(g1);
   dBodyID b2 = dGeomGetBody(g2);
   if (b1 && !dBodyIsEnabled(b1)) return;
-  if (b2 && !dBodyIsEnabled(b2)) return;
+  // Most pairs of two bodies are parts of one robot, and telling so reads only the first body's
+  // joints; asking the second whether it is enabled would read one more cold line.
   if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact)) return;
+  if (b2 && !dBodyIsEnabled(b2)) return;
   if (g1 && g2) record_contact_pair(g1, g2);
 
   dContact contacts[kContactsPerPair];
