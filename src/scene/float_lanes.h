@@ -1,7 +1,7 @@
 #pragma once
-// Four floats worked on at once, for the ray queries' pre-tests and triangle tests. Every
-// operation rounds lane by lane exactly as the scalar one does, so that a test four at a time
-// decides each lane as the scalar test decides it.
+// Four floats worked on at once: the ray queries' pre-tests and triangle tests, the matrix
+// product and the smoke's puffs. Every operation rounds lane by lane exactly as the scalar one
+// does, so that work four at a time gives each lane what the scalar code gives it.
 
 #include <cmath>
 #include <cstring>
